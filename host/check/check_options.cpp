@@ -1,0 +1,111 @@
+#include "check_options.h"
+
+#include "check_tests.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace varn {
+
+namespace {
+
+bool KnownTest(const std::string& name) {
+  for (const CheckTest& test : CheckTests())
+    if (name == test.name) return true;
+  return false;
+}
+
+bool TestNames(const std::string& text, std::vector<std::string>& names, std::string& error) {
+  std::istringstream in(text);
+  for (std::string name; std::getline(in, name, ',');) {
+    if (!KnownTest(name)) {
+      error = "no test named '" + name + "' (varnsim check --list shows them)";
+      return false;
+    }
+    names.push_back(name);
+  }
+  if (names.empty()) error = "a list of test names is empty";
+  return !names.empty();
+}
+
+bool WholeNumber(const char* text, long long low, long long high, long long& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(text, &end, 10);
+  return *text && *end == '\0' && errno == 0 && value >= low && value <= high;
+}
+
+}  // namespace
+
+bool ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options, std::string& error) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--list") {
+      options.list = true;
+      continue;
+    }
+    if (option == "--inline") {
+      options.runInline = true;
+      continue;
+    }
+    if (option.empty() || option[0] != '-') {
+      options.classes.push_back(option);
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = "option " + option + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    long long number = 0;
+    if (option == "--level") {
+      if (!WholeNumber(value, 1, 10, number)) {
+        error = std::string("--level takes a whole number from 1 to 10, not '") + value + "'";
+        return false;
+      }
+      options.level = static_cast<int>(number);
+    } else if (option == "--seed") {
+      char* end = nullptr;
+      errno = 0;
+      options.seed = std::strtoull(value, &end, 10);
+      if (!*value || *end || errno || value[0] == '-' || options.seed > 9223372036854775807ull) {
+        error = std::string("--seed takes a whole number from 0 to 9223372036854775807, not '") + value + "'";
+        return false;
+      }
+      options.seedGiven = true;
+    } else if (option == "--timeout") {
+      char* end = nullptr;
+      const double seconds = std::strtod(value, &end);
+      if (!*value || *end || !std::isfinite(seconds) || seconds <= 0) {
+        error = std::string("--timeout takes a number of seconds above 0, not '") + value + "'";
+        return false;
+      }
+      options.timeout = seconds;
+    } else if (option == "--json") {
+      options.json = value;
+    } else if (option == "--modules") {
+      options.modulesDir = value;
+    } else if (option == "--config") {
+      options.configDir = value;
+    } else if (option == "--only" || option == "--skip") {
+      if (!TestNames(value, option == "--only" ? options.only : options.skip, error)) return false;
+    } else {
+      error = "unknown option " + option + " for varnsim check";
+      return false;
+    }
+  }
+  if (options.list && !options.classes.empty()) {
+    error = "varnsim check --list takes no classes";
+    return false;
+  }
+  if (!options.list && options.classes.empty()) {
+    error = "usage: varnsim check CLASS... [--level N] [--seed N] [--json FILE] [--only NAMES] [--skip NAMES] "
+            "[--timeout SECONDS] [--modules DIR] [--config DIR] | varnsim check --list";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace varn

@@ -1,0 +1,137 @@
+// The steps test (odd step lengths and time acceleration), the determinism test and the cost
+// test (allocations and time per vessel-step against an empty vessel).
+#include "allocation_count.h"
+#include "check_kit.h"
+#include "world.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace varn {
+
+Outcome CheckSteps(const CheckContext& context) {
+  struct Case {
+    const char* name;
+    double dt, acceleration;
+  };
+  const Case cases[] = {{"step length 0", 0, 1},
+                        {"step length 1e-6 s", 1e-6, 1},
+                        {"step length 1 s", 1, 1},
+                        {"step length 10 s", 10, 1},
+                        {"time acceleration 100", 0.02, 100}};
+  for (const Case& c : cases) {
+    context.phase(c.name);
+    std::string error;
+    auto sim = LoadSubject(context, SubjectScenario(context.className, 1), error, c.dt);
+    if (!sim) return Fail(std::string(c.name) + ": the vessel does not load: " + error);
+    ScriptEvent accelerate;
+    accelerate.kind = ScriptEvent::Kind::Accel;
+    accelerate.vessel = "-";
+    accelerate.value = c.acceleration;
+    sim->AddScriptEvent(accelerate);
+    Walker walker(*sim);
+    Rng rng(context.seed);
+    if (!walker.RandomWalk(rng, 8 * context.level, 10)) return Fail(std::string(c.name) + ", " + walker.problem);
+    const std::string bad = NonFiniteSaved(sim->SaveScenario());
+    if (!bad.empty()) return Fail(std::string(c.name) + ": " + bad);
+  }
+  return Pass();
+}
+
+Outcome CheckDeterminism(const CheckContext& context) {
+  std::string outputs[2];
+  for (std::string& output : outputs) {
+    context.phase(&output == outputs ? "the walk" : "the walk again");
+    std::string error;
+    auto sim = LoadSubject(context, SubjectScenario(context.className, 2), error);
+    if (!sim) return Fail("the vessel does not load: " + error);
+    Walker walker(*sim);
+    Rng rng(context.seed);
+    if (!walker.RandomWalk(rng, 20 * context.level)) return Fail(walker.problem);
+    output = sim->DumpJson() + sim->SaveScenario();
+  }
+  const std::string difference = FirstDifference(outputs[0], outputs[1]);
+  if (!difference.empty()) return Fail("the same walk twice gave different dumps or saves: " + difference);
+  return Pass();
+}
+
+namespace {
+
+struct Cost {
+  double nanosecondsPerVesselStep = 0;
+  unsigned long long allocations = 0;
+};
+
+// Steps count vessels of a class, set going by a few seeded key presses each, after a warm-up.
+bool Measure(const CheckContext& context, const std::string& className, int count, int frames, Cost& cost,
+             std::string& problem) {
+  std::string error;
+  // Files on disk, as in a run: the memory version serves tests, not speed.
+  auto sim = LoadSubject(context, SubjectScenario(className, count), error, 0.02, false);
+  if (!sim) {
+    problem = "the vessels do not load: " + error;
+    return false;
+  }
+  Walker walker(*sim);
+  Rng rng(context.seed);
+  for (int i = 0; i < count; ++i) {
+    sim->SetFocus(SubjectName(i));
+    for (int k = 0; k < 8; ++k) {
+      if (!walker.Press(static_cast<DWORD>(1 + rng.Below(255)), kModifiers[rng.Below(3)])) {
+        problem = walker.problem;
+        return false;
+      }
+    }
+  }
+  sim->SetFocus(kSubject);
+  if (!walker.Steps(50)) {
+    problem = walker.problem;
+    return false;
+  }
+  const unsigned long long before = AllocationCount();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) sim->Step();
+  const auto stop = std::chrono::steady_clock::now();
+  cost.allocations = AllocationCount() - before;
+  cost.nanosecondsPerVesselStep =
+      std::chrono::duration<double, std::nano>(stop - start).count() / (static_cast<double>(frames) * (count + 1));
+  if (!walker.Check("the measured steps")) {
+    problem = walker.problem;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Outcome CheckCost(const CheckContext& context) {
+  const int count = 20, frames = 40 * context.level;
+  // Side by side, the best of three rounds each, so that a busy machine disturbs both alike.
+  Cost best{1e300, 0}, emptyBest{1e300, 0};
+  unsigned long long allocations = 0;
+  for (int round = 0; round < 3; ++round) {
+    context.phase("round " + std::to_string(round + 1) + ": the class, then empty vessels");
+    Cost cost, empty;
+    std::string problem;
+    if (!Measure(context, context.className, count, frames, cost, problem)) return Fail(problem);
+    if (!Measure(context, "LaunchPad", count, frames, empty, problem)) return Fail("empty vessels: " + problem);
+    best.nanosecondsPerVesselStep = std::min(best.nanosecondsPerVesselStep, cost.nanosecondsPerVesselStep);
+    emptyBest.nanosecondsPerVesselStep = std::min(emptyBest.nanosecondsPerVesselStep, empty.nanosecondsPerVesselStep);
+    allocations += cost.allocations;
+  }
+  const double ratio = best.nanosecondsPerVesselStep / std::max(emptyBest.nanosecondsPerVesselStep, 1e-3);
+  char text[256];
+  std::snprintf(text, sizeof text, "%.0f ns per vessel-step, %.1f times an empty vessel (%.0f ns); %s", 
+                best.nanosecondsPerVesselStep, ratio, emptyBest.nanosecondsPerVesselStep,
+                !AllocationsCounted() ? "allocations not counted in this build" :
+                allocations == 0      ? "no allocations in steady state" : "");
+  if (AllocationsCounted() && allocations > 0) {
+    std::snprintf(text, sizeof text, "%llu heap allocations in %d steady-state steps of %d vessels (must be 0)",
+                  allocations, 3 * frames, count);
+    return Fail(text);
+  }
+  return ratio > 20 ? Outcome{Verdict::Warning, std::string(text) + "; above 20 times"} : Pass(text);
+}
+
+}  // namespace varn

@@ -1,0 +1,126 @@
+// varnsim check, as its users run it: modules built to misbehave are caught by the matching test
+// with a command that repeats the finding, and the command line is held to its contract.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Finished {
+  int exitCode = -1;
+  std::string output;
+};
+
+Finished Shell(const std::string& command) {
+  Finished run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+Finished Check(const std::string& arguments) {
+  return Shell(std::string(VARNSIM_PROGRAM) + " check --modules " CHECK_MODULES_DIR " --config " CHECK_CONFIG_DIR " " +
+               arguments);
+}
+
+// The line of the report for a class and test.
+std::string ReportLine(const std::string& output, const std::string& className, const std::string& test) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    if (first == className && second == test) return line;
+  }
+  return "";
+}
+
+std::string RepeatCommand(const std::string& output) {
+  const auto at = output.find("repeat: ");
+  if (at == std::string::npos) return "";
+  return output.substr(at + 8, output.find('\n', at) - at - 8);
+}
+
+TEST(Check, CatchesEachMisbehavingModuleWithACommandThatRepeatsIt) {
+  struct Case {
+    const char* className;
+    const char* test;
+    const char* status;
+    const char* seen;  // part of what the report says
+  };
+  const Case cases[] = {
+      {"CRASHONKEY", "keys", "CRASHED", "during: walk 1"},
+      {"BADSAVE", "state", "FAILED", "saved, loaded and saved again, the save changed"},
+#ifndef VARN_SANITIZE  // the sanitizer builds do not count allocations
+      {"ALLOCPERSTEP", "cost", "FAILED", "heap allocations in"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.className);
+    const Finished run = Check(std::string(c.className) + " --seed 3 --level 3");
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    const std::string line = ReportLine(run.output, c.className, c.test);
+    EXPECT_NE(line.find(c.status), std::string::npos) << run.output;
+    EXPECT_NE(line.find(c.seen), std::string::npos) << line;
+    // The other tests of the same module pass: the fault is placed, not smeared.
+    EXPECT_NE(ReportLine(run.output, c.className, "library").find("PASSED"), std::string::npos) << run.output;
+
+    const std::string repeat = RepeatCommand(run.output);
+    ASSERT_NE(repeat, "") << run.output;
+    const Finished again = Shell(repeat);
+    EXPECT_EQ(again.exitCode, 3) << again.output;
+    EXPECT_NE(ReportLine(again.output, c.className, c.test).find(c.status), std::string::npos) << again.output;
+  }
+}
+
+TEST(Check, AWellBehavedModulePassesAndTheJsonSaysTheSame) {
+  const std::string json = testing::TempDir() + "check.json";
+  const Finished run = Shell(std::string(VARNSIM_PROGRAM) + " check SMOKESTACK --level 3 --json " + json);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("7 passed, 0 failed, 0 crashed, 0 timed out"), std::string::npos) << run.output;
+  std::ifstream in(json);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\"test\": \"determinism\""), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("\"status\": \"PASSED\""), std::string::npos) << text.str();
+}
+
+TEST(Check, RefusesBadCommandLinesAndUnknownClasses) {
+  const struct {
+    const char* arguments;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"", 2, "usage: varnsim check"},
+      {"BADSAVE --level 0", 2, "--level takes a whole number from 1 to 10"},
+      {"BADSAVE --level 11", 2, "--level takes"},
+      {"BADSAVE --seed -1", 2, "--seed takes"},
+      {"BADSAVE --timeout nan", 2, "--timeout takes"},
+      {"BADSAVE --only keys,nothing", 2, "no test named 'nothing'"},
+      {"BADSAVE --json", 2, "needs a value"},
+      {"--list BADSAVE", 2, "takes no classes"},
+      {"NOSUCHCLASS", 1, "unknown vessel class 'NOSUCHCLASS'"},
+  };
+  for (const auto& c : cases) {
+    const Finished run = Check(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+  }
+}
+
+TEST(Check, StopsATestThatRunsPastItsTimeout) {
+  const Finished run = Check("BADSAVE --only keys --level 10 --timeout 0.001 --seed 1");
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(ReportLine(run.output, "BADSAVE", "keys").find("TIMEOUT"), std::string::npos) << run.output;
+}
+
+}  // namespace

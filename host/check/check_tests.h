@@ -1,0 +1,57 @@
+// The tests of `varnsim check`: each takes one vessel class and says whether the module serving
+// it behaved. A test runs in a child process of its own, so that a crash or a hang is reported
+// rather than taking the checker down; everything random in it comes from the seed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varn {
+
+struct CheckContext {
+  std::string className;
+  std::string modulesDir, configDir;
+  int level = 5;
+  std::uint64_t seed = 0;
+  // Says what the test is doing now, so that a crash can be placed.
+  std::function<void(const std::string&)> phase;
+};
+
+enum class Verdict { Passed, Failed, Skipped, Warning };
+
+struct Outcome {
+  Verdict verdict = Verdict::Passed;
+  std::string message;  // what it saw
+};
+
+struct CheckTest {
+  const char* name;
+  int startLevel;  // the lowest level that runs it
+  const char* what;
+  Outcome (*run)(const CheckContext&);
+};
+
+// What a test reports that a module's documented behaviour makes so: the outcome is kept in the
+// report, marked as expected with the reason, and does not count against the module.
+struct Expectation {
+  const char* module;  // the module library's name
+  const char* test;
+  const char* reason;
+};
+const std::vector<Expectation>& Expectations();
+
+// Every test, in the order they run.
+const std::vector<CheckTest>& CheckTests();
+
+// The tests, by concern.
+Outcome CheckLibrary(const CheckContext& context);
+Outcome CheckLifecycle(const CheckContext& context);
+Outcome CheckKeys(const CheckContext& context);
+Outcome CheckState(const CheckContext& context);
+Outcome CheckSteps(const CheckContext& context);
+Outcome CheckCost(const CheckContext& context);
+Outcome CheckDeterminism(const CheckContext& context);
+
+}  // namespace varn

@@ -1,0 +1,84 @@
+// A vessel module built to misbehave in one way, so that `varnsim check` can be shown to catch
+// it. Built three times, each with one fault:
+//   CRASH_ON_KEY        key K writes through a null pointer;
+//   ALLOCATE_PER_STEP   every post-step keeps a new heap object;
+//   SAVE_NOT_LOADED     it saves "COUNT n" (presses of key C) but reads "COUNTER" back.
+// Otherwise it is an ordinary vessel with one animation that key K moves.
+#include "host_api.h"
+#include "module_entry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+VESSEL_MODULE_INFO("Jan  1 2026", "Jan  1 2026")
+
+namespace {
+
+class Misbehaving : public VESSEL2 {
+ public:
+  Misbehaving(OBJHANDLE handle, int flightModel) : VESSEL2(handle, flightModel) {}
+
+  void clbkSetClassCaps(FILEHANDLE) override {
+    SetSize(5);
+    SetEmptyMass(1000);
+    SetTouchdownPoints(_V(0, 0, 1), _V(-1, 0, -1), _V(1, 0, -1));
+    animation = CreateAnimation(0);
+  }
+
+  void clbkLoadStateEx(FILEHANDLE scn, void* status) override {
+    char* line;
+    while (oapiReadScenario_nextline(scn, line)) {
+#ifdef SAVE_NOT_LOADED
+      const char* key = "COUNTER";
+#else
+      const char* key = "COUNT";
+#endif
+      if (std::strncmp(line, key, std::strlen(key)) == 0 && line[std::strlen(key)] == ' ') {
+        std::sscanf(line + std::strlen(key), "%d", &count);
+      } else {
+        ParseScenarioLineEx(line, status);
+      }
+    }
+  }
+
+  void clbkSaveState(FILEHANDLE scn) override {
+    VESSEL2::clbkSaveState(scn);
+    oapiWriteScenario_int(scn, "COUNT", count);
+  }
+
+  int clbkConsumeBufferedKey(DWORD key, bool down, char*) override {
+    if (!down) return 0;
+    if (key == OAPI_KEY_C) {
+      ++count;
+      return 1;
+    }
+    if (key == OAPI_KEY_K) {
+#ifdef CRASH_ON_KEY
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;
+#endif
+      SetAnimation(animation, GetAnimation(animation) > 0.5 ? 0 : 1);
+      return 1;
+    }
+    return 0;
+  }
+
+  void clbkPostStep(double, double, double) override {
+#ifdef ALLOCATE_PER_STEP
+    history.push_back(std::make_unique<double>(GetAnimation(animation)));
+#endif
+  }
+
+ private:
+  UINT animation = 0;
+  int count = 0;
+  std::vector<std::unique_ptr<double>> history;
+};
+
+}  // namespace
+
+DLLCLBK VESSEL* ovcInit(OBJHANDLE handle, int flightModel) { return new (std::nothrow) Misbehaving(handle, flightModel); }
+DLLCLBK void ovcExit(VESSEL* vessel) { delete static_cast<Misbehaving*>(vessel); }
