@@ -44,10 +44,14 @@ std::string ReportLine(const std::string& output, const std::string& className, 
   return "";
 }
 
-std::string RepeatCommand(const std::string& output) {
-  const auto at = output.find("repeat: ");
-  if (at == std::string::npos) return "";
-  return output.substr(at + 8, output.find('\n', at) - at - 8);
+// The command the report gives to repeat a test.
+std::string RepeatCommand(const std::string& output, const std::string& test) {
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("repeat: ");
+    if (at != std::string::npos && line.find("--only " + test + " ") != std::string::npos) return line.substr(at + 8);
+  }
+  return "";
 }
 
 TEST(Check, CatchesEachMisbehavingModuleWithACommandThatRepeatsIt) {
@@ -74,7 +78,7 @@ TEST(Check, CatchesEachMisbehavingModuleWithACommandThatRepeatsIt) {
     // The other tests of the same module pass: the fault is placed, not smeared.
     EXPECT_NE(ReportLine(run.output, c.className, "library").find("PASSED"), std::string::npos) << run.output;
 
-    const std::string repeat = RepeatCommand(run.output);
+    const std::string repeat = RepeatCommand(run.output, c.test);
     ASSERT_NE(repeat, "") << run.output;
     const Finished again = Shell(repeat);
     EXPECT_EQ(again.exitCode, 3) << again.output;
