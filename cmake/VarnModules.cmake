@@ -11,7 +11,11 @@ function(add_vessel_module name)
     LIBRARY_OUTPUT_DIRECTORY ${VARN_MODULES_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # clang's sanitizer runtime lives in the program, so its modules leave those symbols open.
+  if(NOT (VARN_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VARN_MODULE_TARGETS ${name})
 endfunction()
 
 # add_varn_tests(<name> SOURCES <files...> [LIBRARIES <libs...>])

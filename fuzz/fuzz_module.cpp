@@ -1,0 +1,71 @@
+// Any module's scenario reader and key callbacks on fuzzed bytes. The first byte picks a class
+// served by a module library; the bytes up to the next NUL are the vessel's scenario block; the
+// rest are actions, two bytes each: a scan code, and what to do with it (press it plain, with
+// Shift or with Ctrl, or step that many frames).
+#include "check_kit.h"
+#include "class_file.h"
+#include "keep_modules_loaded.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> ModuleClasses() {
+  std::vector<std::string> classes;
+  const std::string folder = std::string(VARN_DEFAULT_CONFIG_DIR) + "/vessels";
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".cfg") != 0) continue;
+      varn::ClassInfo info;
+      std::string error;
+      bool missing = false;
+      if (varn::ReadClassFile(folder + "/" + name, info, error, missing) && !info.moduleName.empty())
+        classes.push_back(name.substr(0, name.size() - 4));
+    }
+    closedir(dir);
+  }
+  std::sort(classes.begin(), classes.end());
+  return classes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  KeepModulesLoaded(VARN_DEFAULT_MODULES_DIR);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+  static const std::vector<std::string> classes = ModuleClasses();
+  if (size < 1 || classes.empty()) return 0;
+  const std::string& className = classes[data[0] % classes.size()];
+  const unsigned char* end = data + size;
+  const unsigned char* blockEnd = static_cast<const unsigned char*>(std::memchr(data + 1, 0, size - 1));
+  if (!blockEnd) blockEnd = end;
+  const std::string block(reinterpret_cast<const char*>(data + 1), static_cast<size_t>(blockEnd - data - 1));
+
+  varn::CheckContext context;
+  context.className = className;
+  context.modulesDir = VARN_DEFAULT_MODULES_DIR;
+  context.configDir = VARN_DEFAULT_CONFIG_DIR;
+  std::string error;
+  auto sim = varn::LoadSubject(context, varn::SubjectScenario(className, 1, {block}), error);
+  if (!sim) return 0;
+  for (const unsigned char* action = blockEnd + 1; action + 1 < end; action += 2) {
+    const int what = action[1] % 4;
+    if (what == 3) {
+      for (int i = 0; i <= action[0] % 16; ++i) sim->Step();
+    } else {
+      sim->PressKey(action[0], varn::kModifiers[what]);
+      sim->Step();
+    }
+  }
+  sim->SaveScenario();
+  return 0;
+}
