@@ -225,8 +225,12 @@ Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt,
     double share = 1;  // of the step the tank lasts
     if (isp > 0) {
       const double burn = thrust / isp * dt;
-      if (burn > tank.mass) share = tank.mass / burn;
-      tank.mass = std::max(0.0, tank.mass - burn * share);
+      if (burn >= tank.mass) {
+        share = tank.mass / burn;
+        tank.mass = 0;
+      } else {
+        tank.mass -= burn;
+      }
     }
     const double dirLength = length(thruster.dir);
     if (dirLength <= 0) continue;
