@@ -164,8 +164,8 @@ std::string NonFiniteState(Simulation& sim) {
     for (size_t i = 0; i < r.touchdown.size(); ++i)
       if (!Finite(r.touchdown[i].pos)) return Describe(r, "touchdown point " + std::to_string(i));
     if (!std::isfinite(r.lon) || !std::isfinite(r.lat) || !std::isfinite(r.heading) || !std::isfinite(r.altitude) ||
-        !Finite(r.gpos) || !Finite(r.gvel))
-      return Describe(r, "position, heading or velocity");
+        !Finite(r.rpos) || !Finite(r.rvel) || !Finite(r.vrot))
+      return Describe(r, "position, heading, velocity or rotation");
     if (!Finite(r.cameraOffset) || !Finite(r.cameraDirection)) return Describe(r, "camera offset or direction");
     if (!std::isfinite(r.emptyMass) || !std::isfinite(r.size)) return Describe(r, "mass or size");
   }
