@@ -12,8 +12,8 @@ namespace varn {
 namespace {
 
 // A seeded walk, then every scan code down and up, plain, with Shift and with Ctrl.
-bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, std::vector<int>& consumed,
-                  std::string& problem) {
+bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::string& phase,
+                  std::vector<int>& consumed, std::string& problem) {
   std::string error;
   auto sim = LoadSubject(context, SubjectScenario(context.className, 1), error);
   if (!sim) {
@@ -21,6 +21,7 @@ bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, std::vector<i
     return false;
   }
   Walker walker(*sim);
+  walker.beforePress = [&context, &phase](const std::string& key) { context.phase(phase + ", " + key); };
   Rng rng(seed);
   bool ok = walker.RandomWalk(rng, 20 * context.level);
   for (DWORD key = 0; ok && key < 256; ++key) {
@@ -147,13 +148,12 @@ bool Malformed(const CheckContext& context, const std::string& scenario, const s
 Outcome CheckKeys(const CheckContext& context) {
   const int walks = 1 + context.level / 2;
   for (int w = 0; w < walks; ++w) {
-    context.phase("walk " + std::to_string(w + 1) + " of " + std::to_string(walks) + ", then every key");
+    const std::string walk = "walk " + std::to_string(w + 1) + " of " + std::to_string(walks);
     std::vector<int> first, second;
     std::string problem;
-    if (!WalkAndSweep(context, context.seed + w, first, problem))
+    if (!WalkAndSweep(context, context.seed + w, walk + " then every key", first, problem))
       return Fail("walk " + std::to_string(w + 1) + ", " + problem);
-    context.phase("walk " + std::to_string(w + 1) + " again, the same keys in the same states");
-    if (!WalkAndSweep(context, context.seed + w, second, problem))
+    if (!WalkAndSweep(context, context.seed + w, walk + " again", second, problem))
       return Fail("walk " + std::to_string(w + 1) + " repeated, " + problem);
     for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
       if (first[i] != second[i])

@@ -81,6 +81,11 @@ bool Walker::Check(const std::string& after) {
 }
 
 bool Walker::Press(DWORD key, DWORD modifier) {
+  if (beforePress) {
+    char when[32];
+    std::snprintf(when, sizeof when, " at %.3f s", sim.Time());
+    beforePress(KeyText(key, modifier) + when);
+  }
   consumed.push_back(sim.PressKey(key, modifier));
   sim.Step();
   return Check(KeyText(key, modifier) + " down and up");

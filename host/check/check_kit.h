@@ -6,6 +6,7 @@
 #include "simulation.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ class Walker {
   bool Check(const std::string& after);
 
   Simulation& sim;
+  // Told of each key before it is pressed, so that a crash can be placed on the key.
+  std::function<void(const std::string&)> beforePress;
   std::vector<int> consumed;
   std::string problem;
 };

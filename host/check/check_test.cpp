@@ -62,7 +62,7 @@ TEST(Check, CatchesEachMisbehavingModuleWithACommandThatRepeatsIt) {
     const char* seen;  // part of what the report says
   };
   const Case cases[] = {
-      {"CRASHONKEY", "keys", "CRASHED", "during: walk 1"},
+      {"CRASHONKEY", "keys", "CRASHED", "during: walk 1 of 2 then every key, key 0x25 at"},
       {"BADSAVE", "state", "FAILED", "saved, loaded and saved again, the save changed"},
 #ifndef VARN_SANITIZE  // the sanitizer builds do not count allocations
       {"ALLOCPERSTEP", "cost", "FAILED", "heap allocations in"},
