@@ -2,6 +2,7 @@
 #include "geometry.h"
 #include "world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -97,10 +98,9 @@ double oapiGetSimStep() { return World::Current().simStep; }
 double oapiGetTimeAcceleration() { return World::Current().timeAcceleration; }
 
 void oapiSetTimeAcceleration(double warp) {
-  // The host's range of time acceleration.
-  if (warp < 0.1) warp = 0.1;
-  if (warp > 100000) warp = 100000;
-  World::Current().timeAcceleration = warp;
+  // Into the host's range; a factor that is not a number changes nothing.
+  if (std::isnan(warp)) return;
+  World::Current().timeAcceleration = std::min(std::max(warp, varn::kMinTimeAcceleration), varn::kMaxTimeAcceleration);
 }
 
 int oapiGetOrbiterVersion() { return World::Current().options.hostBuild; }
