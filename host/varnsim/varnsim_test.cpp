@@ -157,6 +157,41 @@ bool ModulesBuilt(const std::string& scenarioPath) {
   return true;
 }
 
+// Bad input is refused with exit code 1 before anything runs or loads; a run whose state stops
+// being a number fails with exit code 3, naming the vessel and the step.
+TEST(Varnsim, ExitCodesSayWhatWentWrong) {
+  Folder folder;
+  const std::string mast = folder.File("mast.scn", kMastScenario);
+  const std::string nanScript = folder.File("nan.script", "1 Mast focus\nnan Mast key K\n");
+  // A class file whose module lies outside the modules folder: the library there must not be opened.
+  folder.File("config/vessels/OUTSIDE.cfg", "; reaches out\nModule = ../testmodules/BROKEN\n");
+  const std::string outside = folder.File("outside.scn", "BEGIN_SHIPS\nO:OUTSIDE\nEND\nEND_SHIPS\n");
+  const std::string touch = folder.File(
+      "touch.scn", "BEGIN_SHIPS\nT:VARNTOWER2016EM1\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\n"
+                   "  TOUCH 1e300\nEND\nVARN:Rocket\n  ATTACHED 0:0,T\nEND\nEND_SHIPS\n");
+  const std::string save = folder.path + "/out.scn";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"run", mast, "--script", nanScript, "--save", save}, 1, "nan.script:2: 'nan' is not a time"},
+      {{"run", outside, "--modules", VARN_TEST_MODULES_DIR "/../modules", "--config", folder.path + "/config", "--save",
+        save},
+       1, "OUTSIDE.cfg:2: module name '../testmodules/BROKEN' leaves the modules folder"},
+      {{"run", touch, "--until", "1", "--save", save, "--workdir", folder.path}, 3,
+       "vessel 'VARN': its position is not a finite number at step 1"},
+  };
+  for (const Case& c : cases) {
+    if (!ModulesBuilt(c.args[1])) continue;
+    const Outcome outcome = Varnsim(c.args);
+    EXPECT_EQ(outcome.code, c.code) << c.message;
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(Exists(save)) << "a failed run left " << save;
+  }
+}
+
 // Every ready-made scenario gives the same dump and trace, bit for bit, on every run.
 TEST(Varnsim, ScenariosRunDeterministically) {
   Folder folder;
