@@ -164,6 +164,8 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
                                     (childIndex < 0 ? child.name : parent->name) + "' does not have");
     if (parent->attachments[static_cast<size_t>(parentIndex)].other)
       return fail(pending.line, "ATTACHED names a point of '" + parent->name + "' that holds another vessel");
+    if (parent == &child || HangsBelow(*parent, child))
+      return fail(pending.line, "ATTACHED would hang '" + child.name + "' below itself");
     Link(*parent, static_cast<size_t>(parentIndex), child, static_cast<size_t>(childIndex));
   }
   pendingAttachments.clear();

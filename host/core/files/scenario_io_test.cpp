@@ -98,12 +98,39 @@ TEST(ScenarioWrite, SaveLoadSaveGivesTheSameText) {
   EXPECT_NE(first.find("Ship ML"), std::string::npos);
 }
 
-// A vessel with one parent-side point, for children to hang on.
+// A vessel that can hold a child and hang on a parent.
 class Holder : public VESSEL2 {
  public:
   using VESSEL2::VESSEL2;
-  void clbkSetClassCaps(FILEHANDLE) override { CreateAttachment(false, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "HOLD"); }
+  void clbkSetClassCaps(FILEHANDLE) override {
+    CreateAttachment(false, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "HOLD");
+    CreateAttachment(true, _V(0, 0, 0), _V(0, -1, 0), _V(0, 0, 1), "HANG");
+  }
 };
+const varn::ModuleEntries kHolder{[](OBJHANDLE h, int fm) -> VESSEL* { return new Holder(h, fm); },
+                                  [](VESSEL* v) { delete static_cast<Holder*>(v); }, nullptr};
+
+// Attachments form no loop: no vessel hangs below itself.
+TEST(ScenarioRead, RefusesAVesselHangingBelowItself) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"on itself", varn::ScenarioBuilder().Add("A", "HOLDER", {"ATTACHED 0:0,A"}).Text(),
+       "ATTACHED would hang 'A' below itself"},
+      {"on its own child",
+       varn::ScenarioBuilder().Add("A", "HOLDER", {"ATTACHED 0:0,B"}).Add("B", "HOLDER", {"ATTACHED 0:0,A"}).Text(),
+       "ATTACHED would hang 'B' below itself"},
+  };
+  for (const auto& c : cases) {
+    varn::Simulation sim(varn::TestOptions());
+    sim.RegisterClass("HOLDER", "HolderModule", kHolder);
+    std::string error;
+    EXPECT_FALSE(sim.LoadScenarioText(c.text, "test.scn", error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
 
 // Lines of any length are written whole and read back: a long parent name, a date far ahead.
 TEST(ScenarioWrite, LongLinesSurviveSaveAndLoad) {
@@ -113,12 +140,10 @@ TEST(ScenarioWrite, LongLinesSurviveSaveAndLoad) {
                                .AddLanded(holder, "HOLDER", -80.6, 28.6, 0)
                                .Add("VARN", "Rocket", {"ATTACHED 0:0," + holder})
                                .Text();
-  const varn::ModuleEntries entries{[](OBJHANDLE h, int fm) -> VESSEL* { return new Holder(h, fm); },
-                                    [](VESSEL* v) { delete static_cast<Holder*>(v); }, nullptr};
   std::string saved[2];
   for (int round = 0; round < 2; ++round) {
     varn::Simulation sim(varn::TestOptions());
-    sim.RegisterClass("HOLDER", "HolderModule", entries);
+    sim.RegisterClass("HOLDER", "HolderModule", kHolder);
     std::string error;
     ASSERT_TRUE(sim.LoadScenarioText(round == 0 ? text : saved[0], "test.scn", error)) << error;
     ASSERT_NE(sim.Find("VARN")->attachments[0].other, nullptr);

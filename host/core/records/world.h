@@ -101,6 +101,7 @@ class World {
   void Unlink(AttachmentEntry& point);  // both sides; nothing if the point is free
   AttachmentEntry* Peer(const AttachmentEntry& point);
   VesselRecord* ParentOf(const VesselRecord& child, size_t* childPoint = nullptr, size_t* parentPoint = nullptr);
+  bool HangsBelow(const VesselRecord& vessel, const VesselRecord& ancestor);  // through its parents
 
   // Classes and modules
   std::map<std::string, ClassInfo> classes;
