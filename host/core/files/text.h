@@ -27,6 +27,15 @@ inline bool ParseFinite(const std::string& text, double& value) {
 
 inline bool EqualNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// Whether a vessel name can be written in a scenario and read back as itself: not empty, no
+// blanks around it, no ':' (which ends it in a block's first line) and no control characters.
+inline bool IsScenarioName(const std::string& name) {
+  if (name.empty() || name != Trim(name)) return false;
+  for (char c : name)
+    if (c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
 // Orders names without regard to case; finds by C string without making a string.
 struct NoCaseLess {
   using is_transparent = void;

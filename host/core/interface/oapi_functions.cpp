@@ -1,5 +1,6 @@
 // The host's global functions: objects and vessels, resources, time and the camera.
 #include "geometry.h"
+#include "text.h"
 #include "world.h"
 
 #include <algorithm>
@@ -52,6 +53,10 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSEL
   World& world = World::Current();
   if (!name || !classname || world.VesselByName(name)) {
     world.Report("oapiCreateVessel: %s", name ? "a vessel of that name exists already" : "no name or class");
+    return nullptr;
+  }
+  if (!varn::IsScenarioName(name)) {
+    world.Report("oapiCreateVessel: '%s' is not a name a scenario can hold", name);
     return nullptr;
   }
   std::string error;
