@@ -140,7 +140,8 @@ TEST(CrawlerTurning, EachSideTurnsAtItsOwnRateAlsoStandingStill) {
     double steering;
     double headingRate;  // rad/s
     double dt = kDt;     // the step length
-  } cases[] = {{OAPI_KEY_NUMPAD1, 0.6, -1.5 * kDegree}, {OAPI_KEY_NUMPAD3, 0.4, 0.01}, {OAPI_KEY_NUMPAD3, 0.4, 0.01, 0.05}};
+  } cases[] = {
+      {OAPI_KEY_NUMPAD1, 0.6, -1.5 * kDegree}, {OAPI_KEY_NUMPAD3, 0.4, 0.01}, {OAPI_KEY_NUMPAD3, 0.4, 0.01, 0.05}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steering);
     varn::HostOptions options = varn::TestOptions();
@@ -220,7 +221,7 @@ TEST(CrawlerJacks, JackKeysToggleAndReverse) {
   const struct {
     std::vector<DWORD> keys;
     crawler::JackCommand command;
-    double seconds = 0;    // run after the keys, at a step of 0.05 s
+    double seconds = 0;   // run after the keys, at a step of 0.05 s
     double deckLift = 0;  // 0.01 a second
   } cases[] = {
       {{OAPI_KEY_K}, Raise},

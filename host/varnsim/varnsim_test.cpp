@@ -238,7 +238,8 @@ TEST(Varnsim, ScenariosSaveLoadAndSaveTheSameText) {
       const std::string what = name + (scripted ? " with its script" : "");
       std::string saved[3];
       for (int round = 0; round < 3; ++round) {
-        const std::string from = round == 0 ? scenarios + "/" + name + ".scn" : folder.path + "/saved" + std::to_string(round - 1) + ".scn";
+        const std::string from =
+            round == 0 ? scenarios + "/" + name + ".scn" : folder.path + "/saved" + std::to_string(round - 1) + ".scn";
         const std::string to = folder.path + "/saved" + std::to_string(round) + ".scn";
         std::vector<std::string> args = {"run", from, "--until", round == 0 ? "3" : "0", "--save", to,
                                          "--workdir", folder.path + "/run" + std::to_string(round)};

@@ -67,7 +67,8 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
         if (entry.text.compare(0, 5, "Date ") == 0) {
           const std::string value = Trim(entry.text.substr(5));
           if (value.compare(0, 4, "MJD ") != 0) return fail(entry.number, "expected 'Date MJD <number>'");
-          if (!ParseFinite(Trim(value.substr(4)), mjd)) return fail(entry.number, "'" + entry.text + "' has no valid MJD");
+          if (!ParseFinite(Trim(value.substr(4)), mjd))
+            return fail(entry.number, "'" + entry.text + "' has no valid MJD");
         } else {
           environment.push_back(entry.text);
         }
@@ -108,8 +109,7 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
         if (!ended) return fail(ship.headerLine, "vessel block '" + ship.name + "' has no END");
         // Names are looked up without regard to case, so they must differ in more than case.
         const auto taken = shipNames.find(ship.name);
-        if (taken != shipNames.end())
-          return fail(ship.headerLine, "a vessel named '" + *taken + "' exists already");
+        if (taken != shipNames.end()) return fail(ship.headerLine, "a vessel named '" + *taken + "' exists already");
         shipNames.insert(ship.name);
         ships.push_back(std::move(ship));
       }

@@ -111,7 +111,8 @@ void World::ApplyScriptEvents() {
         pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, -1, HandleOf(*vessel), false});
         break;
       case ScriptEvent::Kind::Hold:
-        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, event.time + event.value, HandleOf(*vessel), false});
+        pressesThisFrame.push_back(
+            KeyEvent{event.key, event.modifier, event.time + event.value, HandleOf(*vessel), false});
         break;
       case ScriptEvent::Kind::Focus:
         pressesThisFrame.push_back(KeyEvent{0, 0, -1, HandleOf(*vessel), true});

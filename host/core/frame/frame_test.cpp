@@ -104,7 +104,8 @@ TEST_F(HostFrame, ScriptedKeysMoveTheFocusAndGoUpOnTheNextFrame) {
 }
 
 TEST_F(HostFrame, KeysOfOneFrameReachEachTheirOwnVesselInScriptOrder) {
-  auto sim = Load(varn::ScenarioBuilder().Add("A", "RECORDER").Add("B", "RECORDER").Add("C", "RECORDER").Focus("C").Text());
+  auto sim = Load(
+      varn::ScenarioBuilder().Add("A", "RECORDER").Add("B", "RECORDER").Add("C", "RECORDER").Focus("C").Text());
   const struct {
     const char* vessel;
     varn::ScriptEvent::Kind kind;
@@ -141,9 +142,9 @@ TEST_F(HostFrame, AStateThatIsNotANumberFailsTheRunAtItsStep) {
                     varn::ModuleEntries{[](OBJHANDLE h, int fm) -> VESSEL* { return new Pusher(h, fm); },
                                         [](VESSEL* v) { delete static_cast<Pusher*>(v); }, nullptr});
   std::string error;
-  ASSERT_TRUE(sim.LoadScenarioText(
-      varn::ScenarioBuilder().Add("P", "PUSHER", {"STATUS Orbiting Earth", "RPOS 0 6471010 0"}).Text(), "nan.scn", error))
-      << error;
+  const std::string text =
+      varn::ScenarioBuilder().Add("P", "PUSHER", {"STATUS Orbiting Earth", "RPOS 0 6471010 0"}).Text();
+  ASSERT_TRUE(sim.LoadScenarioText(text, "nan.scn", error)) << error;
   sim.RunUntil(1);
   EXPECT_EQ(sim.Time(), 0.02);  // the run stops at the frame that went wrong
   ASSERT_EQ(sim.Errors().size(), 1u);

@@ -280,7 +280,8 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
   VesselRecord* parent = world.ParentOf(*r, &childPoint, &parentPoint);
   if (r->landed) {
     oapiWriteScenario_string(scn, "STATUS", "Landed Earth");
-    oapiWriteScenario_string(scn, "POS", (FormatFixed(r->lon / kDegree, 10) + " " + FormatFixed(r->lat / kDegree, 10)).c_str());
+    const std::string pos = FormatFixed(r->lon / kDegree, 10) + " " + FormatFixed(r->lat / kDegree, 10);
+    oapiWriteScenario_string(scn, "POS", pos.c_str());
     oapiWriteScenario_string(scn, "HEADING", FormatFixed(r->heading / kDegree, 6).c_str());
   } else {
     oapiWriteScenario_string(scn, "STATUS", "Orbiting Earth");
@@ -301,14 +302,16 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     std::string levels;
     for (size_t i = 0; i < r->propellants.size(); ++i) {
       const auto& tank = r->propellants[i];
-      levels += (i ? " " : "") + std::to_string(i) + ":" + FormatFixed(tank.maxMass > 0 ? tank.mass / tank.maxMass : 0, 6);
+      const double level = tank.maxMass > 0 ? tank.mass / tank.maxMass : 0;
+      levels += (i ? " " : "") + std::to_string(i) + ":" + FormatFixed(level, 6);
     }
     oapiWriteScenario_string(scn, "PRPLEVEL", levels.c_str());
   }
   std::string thrusterLevels;
   for (size_t i = 0; i < r->thrusters.size(); ++i) {
     if (r->thrusters[i].level == 0) continue;
-    thrusterLevels += (thrusterLevels.empty() ? "" : " ") + std::to_string(i) + ":" + FormatFixed(r->thrusters[i].level, 6);
+    thrusterLevels +=
+        (thrusterLevels.empty() ? "" : " ") + std::to_string(i) + ":" + FormatFixed(r->thrusters[i].level, 6);
   }
   if (!thrusterLevels.empty()) oapiWriteScenario_string(scn, "THLEVEL", thrusterLevels.c_str());
 }
