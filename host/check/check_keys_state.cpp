@@ -15,7 +15,8 @@ namespace {
 bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::string& phase,
                   std::vector<int>& consumed, std::string& problem) {
   std::string error;
-  auto sim = LoadSubject(context, SubjectScenario(context.className, 1), error);
+  // Every other walk starts near the pad.
+  auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, seed % 2 == 1), error);
   if (!sim) {
     problem = "the vessel does not load: " + error;
     return false;
@@ -178,12 +179,12 @@ Outcome CheckState(const CheckContext& context) {
     std::vector<std::pair<std::string, std::string>> saves;  // where, what
     std::set<std::string> seen;
     {
-      auto sim = LoadSubject(context, SubjectScenario(context.className, 1), error);
+      auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, w % 2 == 1), error);
       if (!sim) return Fail("the vessel does not load: " + error);
       Walker walker(*sim);
       Rng rng(context.seed + static_cast<std::uint64_t>(w));
       if (!walker.RandomWalk(rng, w == 0 ? 0 : 10 * context.level)) return Fail(walker.problem);
-      const std::string start = w == 0 ? "as loaded" : "after walk " + std::to_string(w);
+      const std::string start = w == 0 ? "as loaded" : "after walk " + std::to_string(w) + (w % 2 ? " near the pad" : "");
       saves.emplace_back(start, sim->SaveScenario());
       (w == 0 ? first : last) = saves.back().second;
       for (DWORD key = 1; key < 256; ++key) {

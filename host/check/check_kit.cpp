@@ -14,7 +14,7 @@ const char* const kSubject = "Subject";
 std::string SubjectName(int index) { return index == 0 ? kSubject : kSubject + std::to_string(index + 1); }
 
 std::string SubjectScenario(const std::string& className, int count, const std::vector<std::string>& extraLines,
-                            bool emptyBlocks) {
+                            bool emptyBlocks, bool nearPad) {
   std::string text = "BEGIN_ENVIRONMENT\nEND_ENVIRONMENT\nBEGIN_FOCUS\n  Ship " + std::string(kSubject) +
                      "\nEND_FOCUS\nBEGIN_SHIPS\n"
                      "LP39_VARN:LaunchPad\n  STATUS Landed Earth\n  POS -80.6040000000 28.6083000000\n"
@@ -22,9 +22,9 @@ std::string SubjectScenario(const std::string& className, int count, const std::
   for (int i = 0; i < count; ++i) {
     text += SubjectName(i) + ":" + className + "\n";
     if (!emptyBlocks) {
-      // Ten to a row, 100 m apart, the first about 200 m west of the pad.
+      // Ten to a row, 100 m apart, the first about 200 m (or 30 m) west of the pad.
       char position[96];
-      std::snprintf(position, sizeof position, "  POS %.10f %.10f\n", -80.606 - 0.001 * (i % 10),
+      std::snprintf(position, sizeof position, "  POS %.10f %.10f\n", (nearPad ? -80.6043 : -80.606) - 0.001 * (i % 10),
                     28.6083 + 0.0009 * (i / 10));
       text += std::string("  STATUS Landed Earth\n") + position + "  HEADING 90\n";
       for (const auto& line : extraLines) text += "  " + line + "\n";

@@ -14,14 +14,15 @@
 namespace varn {
 
 // The vessel under test is "Subject" (further instances "Subject2", ...); a launch pad
-// "LP39_VARN" stands about 200 m east of it, for vessels that look for the pad.
+// "LP39_VARN" stands about 200 m (or 30 m) east of it, for vessels that look for the pad.
 extern const char* const kSubject;
 std::string SubjectName(int index);  // 0 -> "Subject"
 
 // A scenario of count vessels of the class, landed on a grid, each block with extraLines (or,
-// with emptyBlocks, nothing at all); the first has the focus.
+// with emptyBlocks, nothing at all); the first has the focus. With nearPad the grid starts 30 m
+// from the pad instead of 200 m, where vessels that act near the pad do so.
 std::string SubjectScenario(const std::string& className, int count, const std::vector<std::string>& extraLines = {},
-                            bool emptyBlocks = false);
+                            bool emptyBlocks = false, bool nearPad = false);
 
 // Host options for a check: the context's folders, the step length given, and files kept in
 // memory (a fresh set for each simulation, so that no state passes between them) or, as in a run,

@@ -21,20 +21,23 @@ Outcome CheckSteps(const CheckContext& context) {
                         {"step length 10 s", 10, 1},
                         {"time acceleration 100", 0.02, 100}};
   for (const Case& c : cases) {
-    context.phase(c.name);
-    std::string error;
-    auto sim = LoadSubject(context, SubjectScenario(context.className, 1), error, c.dt);
-    if (!sim) return Fail(std::string(c.name) + ": the vessel does not load: " + error);
-    ScriptEvent accelerate;
-    accelerate.kind = ScriptEvent::Kind::Accel;
-    accelerate.vessel = "-";
-    accelerate.value = c.acceleration;
-    sim->AddScriptEvent(accelerate);
-    Walker walker(*sim);
-    Rng rng(context.seed);
-    if (!walker.RandomWalk(rng, 8 * context.level, 10)) return Fail(std::string(c.name) + ", " + walker.problem);
-    const std::string bad = NonFiniteSaved(sim->SaveScenario());
-    if (!bad.empty()) return Fail(std::string(c.name) + ": " + bad);
+    for (bool nearPad : {false, true}) {
+      const std::string where = std::string(c.name) + (nearPad ? ", near the pad" : "");
+      context.phase(where);
+      std::string error;
+      auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, nearPad), error, c.dt);
+      if (!sim) return Fail(where + ": the vessel does not load: " + error);
+      ScriptEvent accelerate;
+      accelerate.kind = ScriptEvent::Kind::Accel;
+      accelerate.vessel = "-";
+      accelerate.value = c.acceleration;
+      sim->AddScriptEvent(accelerate);
+      Walker walker(*sim);
+      Rng rng(context.seed);
+      if (!walker.RandomWalk(rng, 8 * context.level, 10)) return Fail(where + ", " + walker.problem);
+      const std::string bad = NonFiniteSaved(sim->SaveScenario());
+      if (!bad.empty()) return Fail(where + ": " + bad);
+    }
   }
   return Pass();
 }
