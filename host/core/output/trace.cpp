@@ -1,60 +1,159 @@
-// Telemetry: after every frame, one row "time,vessel,field,value" for each field whose value
-// changed since the last sample.
+#include "trace.h"
+
 #include "world.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace varn {
 
 namespace {
+
 const double kDegree = M_PI / 180.0;
 
-std::string Number(double value, const char* format = "%.9g") {
-  char text[48];
-  std::snprintf(text, sizeof text, format, value == 0 ? 0.0 : value);
-  return text;
+// How each kind of field is named in the rows: prefix, then the index where there is one, then suffix.
+struct FieldName {
+  const char* prefix;
+  bool indexed;
+  const char* suffix;
+};
+const FieldName kFieldNames[] = {
+    {"landed", false, ""},      {"lon", false, ""},        {"lat", false, ""},       {"heading", false, ""},
+    {"altitude", false, ""},    {"anim", true, ""},        {"mesh", true, ".offset"}, {"mesh", true, ".visibility"},
+    {"attach", true, ""},       {"light", true, ""},       {"beacon", true, ""},      {"propellant", true, ""},
+    {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},
+};
+
+// A CSV field: as it is, or in double quotes with its quotes doubled where it holds a comma,
+// a quote or a line break.
+void AppendCsvField(std::string& out, const char* text, size_t length) {
+  bool plain = true;
+  for (size_t i = 0; i < length && plain; ++i)
+    plain = text[i] != ',' && text[i] != '"' && text[i] != '\r' && text[i] != '\n';
+  if (plain) {
+    out.append(text, length);
+    return;
+  }
+  out += '"';
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '"') out += '"';
+    out += text[i];
+  }
+  out += '"';
 }
+
 }  // namespace
 
-void World::Trace(const VesselRecord& record, const char* field, const std::string& value) {
-  const std::string key = record.name + "," + field;
-  auto found = traceLast.find(key);
-  if (found != traceLast.end() && found->second == value) return;
-  traceLast[key] = value;
-  char time[32];
-  std::snprintf(time, sizeof time, "%.4f", simTime);
-  traceSink(std::string(time) + "," + key + "," + value);
+TraceRecorder::TraceRecorder(double interval) : interval(interval) {}
+
+TraceRecorder::VesselChannels& TraceRecorder::ChannelsOf(const VesselRecord& record) {
+  if (bySlot.size() <= record.slot) bySlot.resize(record.slot + 1, {0, nullptr});
+  auto& cached = bySlot[record.slot];
+  if (!cached.second || cached.first != record.generation) cached = {record.generation, &byName[record.name]};
+  return *cached.second;
 }
 
-void World::SampleTrace() {
-  for (std::uint32_t slot : order) {
-    const VesselRecord& r = *slots[slot].record;
-    Trace(r, "landed", r.landed ? "1" : "0");
-    Trace(r, "lon", Number(r.lon / kDegree, "%.9f"));
-    Trace(r, "lat", Number(r.lat / kDegree, "%.9f"));
-    Trace(r, "heading", Number(r.heading / kDegree, "%.6f"));
-    Trace(r, "altitude", Number(r.altitude, "%.4f"));
-    for (size_t k = 0; k < r.animations.size(); ++k)
-      Trace(r, ("anim" + std::to_string(k)).c_str(), Number(r.animations[k].state, "%.6f"));
+std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const VesselRecord& record, Field field,
+                                       size_t index) {
+  std::vector<std::uint32_t>& ids = vessel.ids[field];
+  if (ids.size() <= index) ids.resize(index + 1, kNone);
+  if (ids[index] == kNone) {
+    const FieldName& name = kFieldNames[field];
+    Channel channel;
+    channel.vessel = record.name;
+    channel.field = std::string(name.prefix) + (name.indexed ? std::to_string(index) : "") + name.suffix;
+    ids[index] = static_cast<std::uint32_t>(channels.size());
+    channels.push_back(std::move(channel));
+  }
+  return ids[index];
+}
+
+void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length) {
+  Channel& channel = channels[id];
+  if (channel.lastRow != kNone) {
+    const Row& last = rows[channel.lastRow];
+    if (last.valueLength == length && values.compare(last.valueStart, length, text, length) == 0) return;
+  }
+  channel.lastRow = static_cast<std::uint32_t>(rows.size());
+  rows.push_back(Row{time, id, static_cast<std::uint32_t>(values.size()), static_cast<std::uint32_t>(length)});
+  values.append(text, length);
+}
+
+void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
+                            const double* raw, int count, const char* format) {
+  const std::uint32_t id = ChannelOf(vessel, record, field, index);
+  Channel& channel = channels[id];
+  if (channel.lastRow != kNone && std::memcmp(channel.raw, raw, sizeof(double) * count) == 0) return;
+  std::memcpy(channel.raw, raw, sizeof(double) * count);
+  char text[160];
+  size_t length = 0;
+  for (int i = 0; i < count && length < sizeof text; ++i) {
+    if (i) text[length++] = ' ';
+    const int n = std::snprintf(text + length, sizeof text - length, format, raw[i] == 0 ? 0.0 : raw[i]);
+    length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
+  }
+  Append(id, text, length);
+}
+
+void TraceRecorder::Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
+                         const char* text) {
+  Append(ChannelOf(vessel, record, field, index), text, std::strlen(text));
+}
+
+void TraceRecorder::Sample(World& world, bool force) {
+  if (!force && world.simTime + 1e-9 < nextSample) return;
+  time = world.simTime;
+  while (nextSample <= time + 1e-9 && interval > 0) nextSample += interval;
+  for (std::uint32_t slot : world.order) {
+    const VesselRecord& r = *world.slots[slot].record;
+    VesselChannels& v = ChannelsOf(r);
+    Text(v, r, Landed, 0, r.landed ? "1" : "0");
+    const double lon = r.lon / kDegree, lat = r.lat / kDegree, heading = r.heading / kDegree;
+    Numbers(v, r, Lon, 0, &lon, 1, "%.9f");
+    Numbers(v, r, Lat, 0, &lat, 1, "%.9f");
+    Numbers(v, r, Heading, 0, &heading, 1, "%.6f");
+    Numbers(v, r, Altitude, 0, &r.altitude, 1, "%.4f");
+    for (size_t k = 0; k < r.animations.size(); ++k) Numbers(v, r, Anim, k, &r.animations[k].state, 1, "%.6f");
     for (size_t k = 0; k < r.meshes.size(); ++k) {
-      const VECTOR3& o = r.meshes[k].offset;
-      Trace(r, ("mesh" + std::to_string(k) + ".offset").c_str(),
-            Number(o.x, "%.4f") + " " + Number(o.y, "%.4f") + " " + Number(o.z, "%.4f"));
-      Trace(r, ("mesh" + std::to_string(k) + ".visibility").c_str(), std::to_string(r.meshes[k].visibility));
+      Numbers(v, r, MeshOffset, k, r.meshes[k].offset.data, 3, "%.4f");
+      const double visibility = r.meshes[k].visibility;
+      Numbers(v, r, MeshVisibility, k, &visibility, 1, "%.0f");
     }
     for (size_t k = 0; k < r.attachments.size(); ++k) {
-      const VesselRecord* other = const_cast<World*>(this)->Vessel(r.attachments[k].other);
-      Trace(r, ("attach" + std::to_string(k)).c_str(), other ? other->name : "-");
+      const VesselRecord* other = world.Vessel(r.attachments[k].other);
+      Text(v, r, Attach, k, other ? other->name.c_str() : "-");
     }
-    for (size_t k = 0; k < r.lights.size(); ++k)
-      Trace(r, ("light" + std::to_string(k)).c_str(), r.lights[k]->IsActive() ? "on" : "off");
-    for (size_t k = 0; k < r.beacons.size(); ++k)
-      Trace(r, ("beacon" + std::to_string(k)).c_str(), r.beacons[k]->active ? "on" : "off");
-    for (size_t k = 0; k < r.propellants.size(); ++k)
-      Trace(r, ("propellant" + std::to_string(k)).c_str(), Number(r.propellants[k].mass, "%.3f"));
-    for (size_t k = 0; k < r.hudCount; ++k) Trace(r, ("hud" + std::to_string(k)).c_str(), r.hud[k].text);
+    for (size_t k = 0; k < r.lights.size(); ++k) Text(v, r, Light, k, r.lights[k]->IsActive() ? "on" : "off");
+    for (size_t k = 0; k < r.beacons.size(); ++k) Text(v, r, Beacon, k, r.beacons[k]->active ? "on" : "off");
+    for (size_t k = 0; k < r.propellants.size(); ++k) Numbers(v, r, Propellant, k, &r.propellants[k].mass, 1, "%.3f");
+    for (size_t k = 0; k < r.thrusters.size(); ++k) Numbers(v, r, Thruster, k, &r.thrusters[k].level, 1, "%.6f");
+    for (size_t k = 0; k < r.hudCount; ++k) Text(v, r, Hud, k, r.hud[k].text);
   }
+}
+
+void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed) {
+  time = world.simTime;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lu %s", static_cast<unsigned long>(key), consumed ? "consumed" : "passed");
+  Text(ChannelsOf(target), target, KeyDownField, 0, text);
+}
+
+std::string TraceRecorder::Csv() const {
+  std::string out = "time,vessel,field,value\n";
+  out.reserve(values.size() + rows.size() * 40);
+  for (const Row& row : rows) {
+    const Channel& channel = channels[row.channel];
+    char time[32];
+    out.append(time, static_cast<size_t>(std::snprintf(time, sizeof time, "%.4f,", row.time)));
+    AppendCsvField(out, channel.vessel.data(), channel.vessel.size());
+    out += ',';
+    out += channel.field;
+    out += ',';
+    AppendCsvField(out, values.data() + row.valueStart, row.valueLength);
+    out += '\n';
+  }
+  return out;
 }
 
 }  // namespace varn

@@ -1,0 +1,78 @@
+#include "output_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace varn {
+
+namespace {
+
+bool WriteAll(int descriptor, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+OutputFiles::~OutputFiles() {
+  for (const Output& output : outputs) {
+    if (output.descriptor >= 0) close(output.descriptor);
+    if (!output.temporary.empty()) unlink(output.temporary.c_str());
+  }
+}
+
+bool OutputFiles::Prepare(const std::vector<std::string>& paths, std::string& error) {
+  // Temporary files get the permissions a new file would have.
+  const mode_t mask = umask(0);
+  umask(mask);
+  for (const std::string& path : paths) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      error = path + ": is a folder, not a file";
+      return false;
+    }
+    std::string name = path + ".tmp-XXXXXX";
+    const int descriptor = mkstemp(&name[0]);
+    if (descriptor < 0) {
+      error = path + ": cannot be written (" + std::strerror(errno) + ")";
+      return false;
+    }
+    outputs.push_back(Output{path, name, descriptor});
+    fchmod(descriptor, 0666 & ~mask);
+  }
+  return true;
+}
+
+bool OutputFiles::Commit(const std::vector<std::string>& texts, std::string& error) {
+  for (size_t k = 0; k < outputs.size(); ++k) {
+    Output& output = outputs[k];
+    const bool written = WriteAll(output.descriptor, texts[k]);
+    const bool closed = close(output.descriptor) == 0;
+    output.descriptor = -1;
+    if (!written || !closed) {
+      error = output.path + ": cannot be written (" + std::strerror(errno) + ")";
+      return false;
+    }
+  }
+  for (Output& output : outputs) {
+    if (std::rename(output.temporary.c_str(), output.path.c_str()) != 0) {
+      error = output.path + ": cannot be replaced (" + std::strerror(errno) + ")";
+      return false;
+    }
+    output.temporary.clear();
+  }
+  return true;
+}
+
+}  // namespace varn
