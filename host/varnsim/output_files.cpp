@@ -1,5 +1,6 @@
 #include "output_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +39,15 @@ bool OutputFiles::Prepare(const std::vector<std::string>& paths, std::string& er
   umask(mask);
   for (const std::string& path : paths) {
     struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
       error = path + ": is a folder, not a file";
       return false;
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+      // A device or a pipe (/dev/stdout, a named pipe) is written as it is, at the end.
+      outputs.push_back(Output{path, "", -1});
+      continue;
     }
     std::string name = path + ".tmp-XXXXXX";
     const int descriptor = mkstemp(&name[0]);
@@ -57,6 +64,7 @@ bool OutputFiles::Prepare(const std::vector<std::string>& paths, std::string& er
 bool OutputFiles::Commit(const std::vector<std::string>& texts, std::string& error) {
   for (size_t k = 0; k < outputs.size(); ++k) {
     Output& output = outputs[k];
+    if (output.temporary.empty()) continue;
     const bool written = WriteAll(output.descriptor, texts[k]);
     const bool closed = close(output.descriptor) == 0;
     output.descriptor = -1;
@@ -66,11 +74,23 @@ bool OutputFiles::Commit(const std::vector<std::string>& texts, std::string& err
     }
   }
   for (Output& output : outputs) {
+    if (output.temporary.empty()) continue;
     if (std::rename(output.temporary.c_str(), output.path.c_str()) != 0) {
       error = output.path + ": cannot be replaced (" + std::strerror(errno) + ")";
       return false;
     }
     output.temporary.clear();
+    output.replaced = true;
+  }
+  for (size_t k = 0; k < outputs.size(); ++k) {
+    if (outputs[k].replaced) continue;
+    const int descriptor = open(outputs[k].path.c_str(), O_WRONLY);
+    const bool written = descriptor >= 0 && WriteAll(descriptor, texts[k]);
+    if (descriptor >= 0) close(descriptor);
+    if (!written) {
+      error = outputs[k].path + ": cannot be written (" + std::strerror(errno) + ")";
+      return false;
+    }
   }
   return true;
 }

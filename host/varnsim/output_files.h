@@ -1,7 +1,8 @@
 // The files a run writes (save, dump, trace, report), all or nothing: before the run each gets
 // a temporary file beside it, so that a path that cannot be written is refused before anything
 // runs; after the run every text goes to its temporary file, and only when all are written do
-// they replace the real files. Temporary files left over are removed.
+// they replace the real files. Temporary files left over are removed. A path that is a device
+// or a pipe (/dev/stdout) is written directly, last.
 #pragma once
 
 #include <string>
@@ -27,6 +28,7 @@ class OutputFiles {
   struct Output {
     std::string path, temporary;
     int descriptor = -1;
+    bool replaced = false;  // moved into place from its temporary file
   };
   std::vector<Output> outputs;
 };

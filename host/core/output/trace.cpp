@@ -11,6 +11,8 @@ namespace varn {
 namespace {
 
 const double kDegree = M_PI / 180.0;
+const size_t kNumberRoom = 330;  // "-", 309 digits, ".", 9 decimals and the end
+const double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // How each kind of field is named in the rows: prefix, then the index where there is one, then suffix.
 struct FieldName {
@@ -24,6 +26,40 @@ const FieldName kFieldNames[] = {
     {"attach", true, ""},       {"light", true, ""},       {"beacon", true, ""},      {"propellant", true, ""},
     {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},
 };
+
+// The value in units of its last written decimal (an integer), as printf's "%.Nf" rounds it;
+// false where the rounding could go either way, the value is too large, or it rounds to a
+// negative zero: there only printf itself tells.
+bool RoundedUnits(double value, int decimals, double& units) {
+  const double scaled = value * kPowersOfTen[decimals];
+  const double whole = std::floor(scaled), fraction = scaled - whole;
+  units = fraction < 0.5 ? whole : whole + 1;
+  // The product is within a few units of its last binary place of the exact one.
+  return std::fabs(scaled) < 1e15 && std::fabs(fraction - 0.5) > 1e-9 + std::fabs(scaled) * 1e-15 &&
+         !(units == 0 && scaled < 0);
+}
+
+// Writes the value with `decimals` decimals as printf's "%.Nf" does (a zero of either sign as
+// 0); returns the length. Needs room for kNumberRoom characters, enough for any double.
+size_t WriteNumber(char* out, double value, int decimals) {
+  double units = 0;
+  if (!RoundedUnits(value, decimals, units))
+    return static_cast<size_t>(std::snprintf(out, kNumberRoom, "%.*f", decimals, value == 0 ? 0.0 : value));
+  long long magnitude = static_cast<long long>(std::fabs(units));
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude || n <= decimals);
+  size_t length = 0;
+  if (units < 0) out[length++] = '-';
+  for (int i = n - 1; i >= 0; --i) {
+    out[length++] = digits[i];
+    if (i == decimals && decimals > 0) out[length++] = '.';
+  }
+  return length;
+}
 
 // A CSV field: as it is, or in double quotes with its quotes doubled where it holds a comma,
 // a quote or a line break.
@@ -81,17 +117,25 @@ void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length) {
 }
 
 void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
-                            const double* raw, int count, const char* format) {
+                            const double* raw, int count, int decimals) {
   const std::uint32_t id = ChannelOf(vessel, record, field, index);
   Channel& channel = channels[id];
   if (channel.lastRow != kNone && std::memcmp(channel.raw, raw, sizeof(double) * count) == 0) return;
   std::memcpy(channel.raw, raw, sizeof(double) * count);
-  char text[160];
+  // Most changes do not reach the written decimals: the value is the same number of units of
+  // the last decimal as before.
+  bool sameUnits = channel.lastRow != kNone;
+  for (int i = 0; i < count; ++i) {
+    double units = std::nan("");
+    sameUnits = RoundedUnits(raw[i], decimals, units) && sameUnits && units == channel.units[i];
+    channel.units[i] = units;
+  }
+  if (sameUnits) return;
+  char text[3 * kNumberRoom];
   size_t length = 0;
-  for (int i = 0; i < count && length < sizeof text; ++i) {
+  for (int i = 0; i < count; ++i) {
     if (i) text[length++] = ' ';
-    const int n = std::snprintf(text + length, sizeof text - length, format, raw[i] == 0 ? 0.0 : raw[i]);
-    length = std::min(sizeof text - 1, length + static_cast<size_t>(n));
+    length += WriteNumber(text + length, raw[i], decimals);
   }
   Append(id, text, length);
 }
@@ -110,15 +154,15 @@ void TraceRecorder::Sample(World& world, bool force) {
     VesselChannels& v = ChannelsOf(r);
     Text(v, r, Landed, 0, r.landed ? "1" : "0");
     const double lon = r.lon / kDegree, lat = r.lat / kDegree, heading = r.heading / kDegree;
-    Numbers(v, r, Lon, 0, &lon, 1, "%.9f");
-    Numbers(v, r, Lat, 0, &lat, 1, "%.9f");
-    Numbers(v, r, Heading, 0, &heading, 1, "%.6f");
-    Numbers(v, r, Altitude, 0, &r.altitude, 1, "%.4f");
-    for (size_t k = 0; k < r.animations.size(); ++k) Numbers(v, r, Anim, k, &r.animations[k].state, 1, "%.6f");
+    Numbers(v, r, Lon, 0, &lon, 1, 9);
+    Numbers(v, r, Lat, 0, &lat, 1, 9);
+    Numbers(v, r, Heading, 0, &heading, 1, 6);
+    Numbers(v, r, Altitude, 0, &r.altitude, 1, 4);
+    for (size_t k = 0; k < r.animations.size(); ++k) Numbers(v, r, Anim, k, &r.animations[k].state, 1, 6);
     for (size_t k = 0; k < r.meshes.size(); ++k) {
-      Numbers(v, r, MeshOffset, k, r.meshes[k].offset.data, 3, "%.4f");
+      Numbers(v, r, MeshOffset, k, r.meshes[k].offset.data, 3, 4);
       const double visibility = r.meshes[k].visibility;
-      Numbers(v, r, MeshVisibility, k, &visibility, 1, "%.0f");
+      Numbers(v, r, MeshVisibility, k, &visibility, 1, 0);
     }
     for (size_t k = 0; k < r.attachments.size(); ++k) {
       const VesselRecord* other = world.Vessel(r.attachments[k].other);
@@ -126,15 +170,15 @@ void TraceRecorder::Sample(World& world, bool force) {
     }
     for (size_t k = 0; k < r.lights.size(); ++k) Text(v, r, Light, k, r.lights[k]->IsActive() ? "on" : "off");
     for (size_t k = 0; k < r.beacons.size(); ++k) Text(v, r, Beacon, k, r.beacons[k]->active ? "on" : "off");
-    for (size_t k = 0; k < r.propellants.size(); ++k) Numbers(v, r, Propellant, k, &r.propellants[k].mass, 1, "%.3f");
-    for (size_t k = 0; k < r.thrusters.size(); ++k) Numbers(v, r, Thruster, k, &r.thrusters[k].level, 1, "%.6f");
+    for (size_t k = 0; k < r.propellants.size(); ++k) Numbers(v, r, Propellant, k, &r.propellants[k].mass, 1, 3);
+    for (size_t k = 0; k < r.thrusters.size(); ++k) Numbers(v, r, Thruster, k, &r.thrusters[k].level, 1, 6);
     for (size_t k = 0; k < r.hudCount; ++k) Text(v, r, Hud, k, r.hud[k].text);
   }
 }
 
 void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed) {
   time = world.simTime;
-  char text[32];
+  char text[48];
   std::snprintf(text, sizeof text, "%lu %s", static_cast<unsigned long>(key), consumed ? "consumed" : "passed");
   Text(ChannelsOf(target), target, KeyDownField, 0, text);
 }
@@ -142,10 +186,17 @@ void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWOR
 std::string TraceRecorder::Csv() const {
   std::string out = "time,vessel,field,value\n";
   out.reserve(values.size() + rows.size() * 40);
+  char time[kNumberRoom + 1];  // rows of one sample share their time
+  double lastTime = 0;
+  size_t timeLength = 0;
   for (const Row& row : rows) {
     const Channel& channel = channels[row.channel];
-    char time[32];
-    out.append(time, static_cast<size_t>(std::snprintf(time, sizeof time, "%.4f,", row.time)));
+    if (row.time != lastTime || !timeLength) {
+      lastTime = row.time;
+      timeLength = WriteNumber(time, row.time, 4);
+      time[timeLength++] = ',';
+    }
+    out.append(time, timeLength);
     AppendCsvField(out, channel.vessel.data(), channel.vessel.size());
     out += ',';
     out += channel.field;

@@ -37,7 +37,8 @@ class TraceRecorder {
                Propellant, Thruster, Hud, KeyDownField, kFieldCount };
   struct Channel {
     std::string vessel, field;
-    double raw[3] = {0, 0, 0};  // the raw value of the last row, for numbers
+    double raw[3] = {0, 0, 0};    // numbers: the raw value last sampled
+    double units[3] = {0, 0, 0};  // and its number of units of the last written decimal; nan if unclear
     std::uint32_t lastRow = kNone;
   };
   struct Row {
@@ -53,7 +54,7 @@ class TraceRecorder {
   VesselChannels& ChannelsOf(const VesselRecord& record);
   std::uint32_t ChannelOf(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index);
   void Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index, const double* raw,
-               int count, const char* format);
+               int count, int decimals);
   void Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index, const char* text);
   void Append(std::uint32_t id, const char* text, size_t length);
 

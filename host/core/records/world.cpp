@@ -147,6 +147,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.moduleName = moduleName;
   record.size = info.size;
   record.emptyMass = info.mass;
+  record.animationNames = info.animationNames;
   order.push_back(slotIndex);
   byName.insert(std::upper_bound(byName.begin(), byName.end(), slotIndex,
                                  [this](std::uint32_t a, std::uint32_t b) {
