@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varn {
@@ -23,10 +24,19 @@ struct ReportInput {
     std::string text;
   };
   std::vector<ScriptLine> scriptLines;
-  std::string dumpJson;  // the dump at the end of the run
-  std::string traceCsv;  // the trace of the whole run
+  std::string_view dumpJson;  // the dump at the end of the run
+  std::string_view traceCsv;  // the trace of the whole run
 };
 
-std::string BuildReport(const ReportInput& input);
+// The page, whose text is head, trace and tail in that order. The trace is the input's own text
+// where it needs no escaping (it usually does not), so that a long trace is never copied; the
+// input's texts must then outlive the page.
+struct ReportPage {
+  std::string head, tail;
+  std::string escapedTrace;  // the trace with its special characters escaped, if it had any
+  std::string_view trace;
+};
+
+ReportPage BuildReport(const ReportInput& input);
 
 }  // namespace varn

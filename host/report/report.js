@@ -1,5 +1,5 @@
 // The report page: builds the summary, the plots and the final states from REPORT_SUMMARY,
-// REPORT_DUMP and the trace's CSV text, with Chart.js doing all the drawing. The trace is read
+// REPORT_DUMP and the trace's CSV text (in #trace), with Chart.js doing all the drawing. The trace is read
 // generically: every field that changed gets a plot (numbers) or a timeline (texts), so fields
 // added to the trace later show up without a change here. At the end the page writes its own
 // verdict (no script error, every plot drawn) into #verdict, for a browser test to read.
@@ -341,7 +341,8 @@ function writeVerdict() {
 function render() {
   const main = document.getElementById('report');
   const dump = REPORT_DUMP;
-  const series = groupRows(parseCsv(REPORT_TRACE));
+  // textContent, not value: the trace's text exactly as the page holds it.
+  const series = groupRows(parseCsv(document.getElementById('trace').textContent));
   const endTime = typeof dump.time === 'number' ? dump.time : 0;
   main.append(summarySection(REPORT_SUMMARY, dump, series, endTime));
   // Tracks are measured from the pad where there is one, else from each vessel's first position.

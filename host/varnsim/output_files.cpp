@@ -13,13 +13,14 @@ namespace varn {
 
 namespace {
 
-bool WriteAll(int descriptor, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+bool WriteAll(int descriptor, const OutputFiles::Text& text) {
+  for (std::string_view piece : text) {
+    while (!piece.empty()) {
+      const ssize_t n = write(descriptor, piece.data(), piece.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      piece.remove_prefix(static_cast<size_t>(n));
+    }
   }
   return true;
 }
@@ -61,7 +62,7 @@ bool OutputFiles::Prepare(const std::vector<std::string>& paths, std::string& er
   return true;
 }
 
-bool OutputFiles::Commit(const std::vector<std::string>& texts, std::string& error) {
+bool OutputFiles::Commit(const std::vector<Text>& texts, std::string& error) {
   for (size_t k = 0; k < outputs.size(); ++k) {
     Output& output = outputs[k];
     if (output.temporary.empty()) continue;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varn {
@@ -20,9 +21,11 @@ class OutputFiles {
   // A temporary file beside each path; false with a message naming the path if one cannot be made
   // or the path is a folder.
   bool Prepare(const std::vector<std::string>& paths, std::string& error);
+  // A file's text, in pieces written one after the other.
+  using Text = std::vector<std::string_view>;
   // Writes texts[k] for paths[k], then replaces the real files; false with a message on failure,
   // leaving the real files as they were.
-  bool Commit(const std::vector<std::string>& texts, std::string& error);
+  bool Commit(const std::vector<Text>& texts, std::string& error);
 
  private:
   struct Output {

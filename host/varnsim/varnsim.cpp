@@ -211,7 +211,8 @@ int Run(CommandLine& cl) {
     std::fprintf(stderr, "varnsim: cannot enter the working folder %s\n", cl.workdir.c_str());
     return kBadInput;
   }
-  std::string saved, dumped, traced, report, summary;
+  std::string saved, dumped, traced, summary;
+  ReportPage report;
   int status = 0;
   {
     Simulation sim(options);
@@ -264,10 +265,11 @@ int Run(CommandLine& cl) {
   }
   if (chdir(startFolder) != 0) return kRunFailed;
   if (status != 0) return status;
-  std::vector<std::string> texts;
-  for (const auto& output : {std::make_pair(&cl.save, &saved), std::make_pair(&cl.dump, &dumped),
-                             std::make_pair(&cl.trace, &traced), std::make_pair(&cl.report, &report)})
-    if (!output.first->empty()) texts.push_back(std::move(*output.second));
+  std::vector<OutputFiles::Text> texts;
+  if (!cl.save.empty()) texts.push_back({saved});
+  if (!cl.dump.empty()) texts.push_back({dumped});
+  if (!cl.trace.empty()) texts.push_back({traced});
+  if (!cl.report.empty()) texts.push_back({report.head, report.trace, report.tail});
   if (!files.Commit(texts, error)) {
     std::fprintf(stderr, "varnsim: %s\n", error.c_str());
     return kBadInput;

@@ -260,8 +260,8 @@ TEST(Varnsim, WritesASelfContainedReport) {
   ASSERT_EQ(outcome.code, 0) << outcome.errors;
   const std::string page = Read(report);
   EXPECT_EQ(page.find("<!DOCTYPE html>"), 0u);
-  for (const char* part : {"Chart.js v3.9.1", "const REPORT_SUMMARY = ", "const REPORT_DUMP = ", "const REPORT_TRACE = ",
-                           "Mast\\u003c/script>\\u003c!--", "writeVerdict();"})
+  for (const char* part : {"Chart.js v3.9.1", "const REPORT_SUMMARY = ", "const REPORT_DUMP = ", "<textarea id=\"trace\" hidden>",
+                           "Mast\\u003c/script>\\u003c!--", "0.0000,Mast&lt;/script>&lt;!--,landed,1", "writeVerdict();"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
   size_t scripts = 0;
   for (size_t at = page.find("</script>"); at != std::string::npos; at = page.find("</script>", at + 1)) ++scripts;

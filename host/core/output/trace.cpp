@@ -2,6 +2,7 @@
 
 #include "world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,25 +28,27 @@ const FieldName kFieldNames[] = {
     {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},
 };
 
-// The value in units of its last written decimal (an integer), as printf's "%.Nf" rounds it;
-// false where the rounding could go either way, the value is too large, or it rounds to a
-// negative zero: there only printf itself tells.
+// The value in units of its last written decimal (an integer), as printf's "%.Nf" rounds it, or
+// kNegativeZero where it rounds to "-0.00..."; false where the rounding could go either way or
+// the value is too large: there only printf itself tells.
+const double kNegativeZero = -0.5;
 bool RoundedUnits(double value, int decimals, double& units) {
   const double scaled = value * kPowersOfTen[decimals];
   const double whole = std::floor(scaled), fraction = scaled - whole;
   units = fraction < 0.5 ? whole : whole + 1;
+  if (units == 0 && scaled < 0) units = kNegativeZero;
   // The product is within a few units of its last binary place of the exact one.
-  return std::fabs(scaled) < 1e15 && std::fabs(fraction - 0.5) > 1e-9 + std::fabs(scaled) * 1e-15 &&
-         !(units == 0 && scaled < 0);
+  return std::fabs(scaled) < 1e15 && std::fabs(fraction - 0.5) > 1e-9 + std::fabs(scaled) * 1e-15;
 }
 
-// Writes the value with `decimals` decimals as printf's "%.Nf" does (a zero of either sign as
-// 0); returns the length. Needs room for kNumberRoom characters, enough for any double.
+// Writes the value with `decimals` decimals as printf's "%.Nf" does (an exact zero of either
+// sign as 0); returns the length. Needs room for kNumberRoom characters, enough for any double.
 size_t WriteNumber(char* out, double value, int decimals) {
   double units = 0;
+  if (value == 0) value = 0;
   if (!RoundedUnits(value, decimals, units))
-    return static_cast<size_t>(std::snprintf(out, kNumberRoom, "%.*f", decimals, value == 0 ? 0.0 : value));
-  long long magnitude = static_cast<long long>(std::fabs(units));
+    return static_cast<size_t>(std::snprintf(out, kNumberRoom, "%.*f", decimals, value));
+  long long magnitude = static_cast<long long>(std::fabs(units == kNegativeZero ? 0 : units));
   char digits[24];
   int n = 0;
   do {
@@ -61,66 +64,87 @@ size_t WriteNumber(char* out, double value, int decimals) {
   return length;
 }
 
-// A CSV field: as it is, or in double quotes with its quotes doubled where it holds a comma,
-// a quote or a line break.
-void AppendCsvField(std::string& out, const char* text, size_t length) {
+// Whether two short lists of numbers are the same bit for bit.
+bool SameBits(const double* a, const double* b, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Writes a CSV field: as it is, or in double quotes with its quotes doubled where it holds a
+// comma, a quote or a line break. Needs room for twice the length and two; returns the end.
+char* WriteCsvField(char* out, const char* text, size_t length) {
   bool plain = true;
   for (size_t i = 0; i < length && plain; ++i)
     plain = text[i] != ',' && text[i] != '"' && text[i] != '\r' && text[i] != '\n';
   if (plain) {
-    out.append(text, length);
-    return;
+    std::memcpy(out, text, length);
+    return out + length;
   }
-  out += '"';
+  *out++ = '"';
   for (size_t i = 0; i < length; ++i) {
-    if (text[i] == '"') out += '"';
-    out += text[i];
+    if (text[i] == '"') *out++ = '"';
+    *out++ = text[i];
   }
-  out += '"';
+  *out++ = '"';
+  return out;
 }
 
 }  // namespace
 
-TraceRecorder::TraceRecorder(double interval) : interval(interval) {}
+TraceRecorder::TraceRecorder(double interval) : interval(interval) {
+  // Room for a long run's rows from the start: pages not used are never touched.
+  rows.reserve(1 << 16);
+  values.reserve(1 << 20);
+}
 
-TraceRecorder::VesselChannels& TraceRecorder::ChannelsOf(const VesselRecord& record) {
+inline TraceRecorder::VesselChannels& TraceRecorder::ChannelsOf(const VesselRecord& record) {
   if (bySlot.size() <= record.slot) bySlot.resize(record.slot + 1, {0, nullptr});
   auto& cached = bySlot[record.slot];
   if (!cached.second || cached.first != record.generation) cached = {record.generation, &byName[record.name]};
   return *cached.second;
 }
 
-std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const VesselRecord& record, Field field,
+inline std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const VesselRecord& record, Field field,
                                        size_t index) {
   std::vector<std::uint32_t>& ids = vessel.ids[field];
   if (ids.size() <= index) ids.resize(index + 1, kNone);
   if (ids[index] == kNone) {
     const FieldName& name = kFieldNames[field];
     Channel channel;
-    channel.vessel = record.name;
-    channel.field = std::string(name.prefix) + (name.indexed ? std::to_string(index) : "") + name.suffix;
+    channel.text = field == Landed || field == Attach || field == Light || field == Beacon || field == Hud ||
+                   field == KeyDownField;
+    channel.rowStart.resize(2 * record.name.size() + 2);
+    channel.rowStart.resize(
+        static_cast<size_t>(WriteCsvField(&channel.rowStart[0], record.name.data(), record.name.size()) -
+                            channel.rowStart.data()));
+    channel.rowStart += ',' + std::string(name.prefix) + (name.indexed ? std::to_string(index) : "") + name.suffix + ',';
     ids[index] = static_cast<std::uint32_t>(channels.size());
     channels.push_back(std::move(channel));
   }
   return ids[index];
 }
 
-void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length) {
+inline void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length) {
   Channel& channel = channels[id];
   if (channel.lastRow != kNone) {
     const Row& last = rows[channel.lastRow];
-    if (last.valueLength == length && values.compare(last.valueStart, length, text, length) == 0) return;
+    if (last.valueLength == length && std::memcmp(values.data() + last.valueStart, text, length) == 0) return;
   }
   channel.lastRow = static_cast<std::uint32_t>(rows.size());
   rows.push_back(Row{time, id, static_cast<std::uint32_t>(values.size()), static_cast<std::uint32_t>(length)});
   values.append(text, length);
 }
 
-void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
+inline void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
                             const double* raw, int count, int decimals) {
   const std::uint32_t id = ChannelOf(vessel, record, field, index);
   Channel& channel = channels[id];
-  if (channel.lastRow != kNone && std::memcmp(channel.raw, raw, sizeof(double) * count) == 0) return;
+  if (channel.lastRow != kNone && SameBits(channel.raw, raw, count)) return;
   std::memcpy(channel.raw, raw, sizeof(double) * count);
   // Most changes do not reach the written decimals: the value is the same number of units of
   // the last decimal as before.
@@ -140,7 +164,7 @@ void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, 
   Append(id, text, length);
 }
 
-void TraceRecorder::Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
+inline void TraceRecorder::Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
                          const char* text) {
   Append(ChannelOf(vessel, record, field, index), text, std::strlen(text));
 }
@@ -184,26 +208,38 @@ void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWOR
 }
 
 std::string TraceRecorder::Csv() const {
+  // Written straight into the text, which grows (rarely) when a row might not fit.
   std::string out = "time,vessel,field,value\n";
-  out.reserve(values.size() + rows.size() * 40);
+  size_t size = out.size();
+  out.resize(size + values.size() + rows.size() * 40);
   char time[kNumberRoom + 1];  // rows of one sample share their time
   double lastTime = 0;
   size_t timeLength = 0;
   for (const Row& row : rows) {
-    const Channel& channel = channels[row.channel];
     if (row.time != lastTime || !timeLength) {
       lastTime = row.time;
       timeLength = WriteNumber(time, row.time, 4);
       time[timeLength++] = ',';
     }
-    out.append(time, timeLength);
-    AppendCsvField(out, channel.vessel.data(), channel.vessel.size());
-    out += ',';
-    out += channel.field;
-    out += ',';
-    AppendCsvField(out, values.data() + row.valueStart, row.valueLength);
-    out += '\n';
+    const Channel& channel = channels[row.channel];
+    const size_t most = timeLength + channel.rowStart.size() + 2 * row.valueLength + 3;
+    if (size + most > out.size()) out.resize(std::max(2 * out.size(), size + most));
+    char* at = &out[size];
+    std::memcpy(at, time, timeLength);
+    at += timeLength;
+    std::memcpy(at, channel.rowStart.data(), channel.rowStart.size());
+    at += channel.rowStart.size();
+    const char* value = values.data() + row.valueStart;
+    if (channel.text) {
+      at = WriteCsvField(at, value, row.valueLength);
+    } else {
+      std::memcpy(at, value, row.valueLength);
+      at += row.valueLength;
+    }
+    *at++ = '\n';
+    size = static_cast<size_t>(at - out.data());
   }
+  out.resize(size);
   return out;
 }
 

@@ -2,7 +2,8 @@
 // vessel whose written value changed since that field's last row.
 //
 // Sampling is cheap so that tracing a run costs little: each field has a channel found by index,
-// not by name; a field whose raw value is bit for bit the last one is skipped without formatting;
+// not by name (the helpers are inline, so that no call goes through the library's symbol
+// table); a field whose raw value is bit for bit the last one is skipped without formatting;
 // a changed value is formatted once into one growing text, and the rows are turned into CSV only
 // when asked for, at the end of the run.
 #pragma once
@@ -36,7 +37,8 @@ class TraceRecorder {
   enum Field { Landed, Lon, Lat, Heading, Altitude, Anim, MeshOffset, MeshVisibility, Attach, Light, Beacon,
                Propellant, Thruster, Hud, KeyDownField, kFieldCount };
   struct Channel {
-    std::string vessel, field;
+    std::string rowStart;         // "vessel,field," as the rows write it
+    bool text = false;            // values are texts, which may need quoting; numbers never do
     double raw[3] = {0, 0, 0};    // numbers: the raw value last sampled
     double units[3] = {0, 0, 0};  // and its number of units of the last written decimal; nan if unclear
     std::uint32_t lastRow = kNone;
