@@ -97,11 +97,13 @@ function lineDataset(label, data, index, extra) {
 
 function timeAxis(endTime) { return {type: 'linear', min: 0, max: endTime, title: {display: true, text: 'time (s)'}}; }
 
-// Line plots over time of numeric fields, at most eight lines a plot.
+// Line plots over time of numeric fields, at most eight lines a plot, shared out evenly.
 function addLinePlots(parent, title, lines, endTime, yTitle) {
-  for (let first = 0; first < lines.length; first += 8) {
-    const part = lines.slice(first, first + 8);
-    addChart(parent, lines.length > 8 ? `${title} (${first / 8 + 1})` : title, {
+  const plots = Math.ceil(lines.length / 8);
+  const size = Math.ceil(lines.length / plots);
+  for (let first = 0; first < lines.length; first += size) {
+    const part = lines.slice(first, first + size);
+    addChart(parent, plots > 1 ? `${title} (${first / size + 1} of ${plots})` : title, {
       type: 'line',
       data: {datasets: part.map((line, k) => lineDataset(line.label, line.data, first + k, {stepped: line.stepped}))},
       options: {scales: {x: timeAxis(endTime), y: {title: {display: !!yTitle, text: yTitle || ''}}}},
@@ -130,10 +132,13 @@ function addTimeline(parent, title, fields, endTime) {
     options: {
       indexAxis: 'y',
       scales: {x: timeAxis(endTime), y: {type: 'category'}},
-      plugins: {legend: {display: false},
+      // A legend of the texts by colour where there are few; many (HUD texts) show on hovering.
+      plugins: {legend: {display: colours.size <= 12, onClick: null,
+                         labels: {generateLabels: () => [...colours].map(([text, fill]) =>
+                           ({text, fillStyle: fill, strokeStyle: fill}))}},
                 tooltip: {callbacks: {label: (item) => `${item.raw.x[0].toFixed(2)} s: ${item.raw.text}`}}},
     },
-  }, 60 + 28 * fields.length);
+  }, 70 + 30 * fields.length + (colours.size <= 12 ? 25 * Math.ceil(colours.size / 6) : 0));
 }
 
 // Metres east and north of a reference point.
@@ -162,6 +167,11 @@ function addGroundTrack(parent, fields, reference, referenceName, endTime) {
   // A few arrows along the way show the heading.
   const step = Math.max(1, Math.floor(points.length / 12));
   const arrows = points.filter((p, k) => k % step === 0 || k === points.length - 1);
+  // The same span of metres on both axes, so that the track keeps its shape.
+  const range = (axis) => [Math.min(...points.map((p) => p[axis])), Math.max(...points.map((p) => p[axis]))];
+  const [xs, ys] = [range('x'), range('y')];
+  const half = Math.max(xs[1] - xs[0], ys[1] - ys[0], 10) * 0.55;
+  const around = (r) => ({min: (r[0] + r[1]) / 2 - half, max: (r[0] + r[1]) / 2 + half});
   addChart(parent, `ground track, metres east and north of ${referenceName}, arrows pointing along the heading`, {
     type: 'scatter',
     data: {datasets: [
@@ -170,20 +180,22 @@ function addGroundTrack(parent, fields, reference, referenceName, endTime) {
                                            pointRotation: arrows.map((p) => p.heading || 0)}),
     ]},
     options: {
-      scales: {x: {title: {display: true, text: 'east (m)'}}, y: {title: {display: true, text: 'north (m)'}}},
+      scales: {x: Object.assign(around(xs), {title: {display: true, text: 'east (m)'}}),
+               y: Object.assign(around(ys), {title: {display: true, text: 'north (m)'}})},
       plugins: {tooltip: {callbacks: {label: (item) => `${item.raw.t.toFixed(2)} s: ${item.raw.x.toFixed(1)} m east, ` +
                                                     `${item.raw.y.toFixed(1)} m north, heading ${(item.raw.heading || 0).toFixed(1)}°`}}},
     },
   }, 360);
-  addLinePlots(parent, 'heading', [{label: 'heading (°)', data: toEnd(fields.get('heading') || [], endTime, Number)}],
-               endTime, 'degrees');
+  if (changed(fields.get('heading') || []))
+    addLinePlots(parent, 'heading', [{label: 'heading (°)', data: toEnd(fields.get('heading'), endTime, Number)}],
+                 endTime, 'degrees');
 }
 
 function changed(points) { return points.length > 1; }
 
 // A vessel's section, added to the page first so that its plots are laid out as they are made.
 function addVesselSection(main, name, record, fields, context) {
-  const section = main.appendChild(element('section', {class: 'vessel'}));
+  const section = main.appendChild(element('section', {class: 'vessel', id: `vessel-${name}`}));
   const what = record ? `${record.class}${record.module ? ', module ' + record.module : ''}` : 'deleted during the run';
   section.append(element('h2', {}, name, element('span', {class: 'what'}, ` (${what})`)));
   const endTime = context.endTime;
@@ -332,9 +344,10 @@ function drawn(chart) {
 function writeVerdict() {
   const empty = charts.filter(({chart}) => !drawn(chart)).map(({title}) => title);
   const errors = window.reportErrors || [];
-  const ok = !errors.length && !empty.length && charts.length > 0;
-  const text = ok ? `page check: ${charts.length} plots drawn, no script errors`
-                  : `page check failed: ${errors.concat(empty.map((t) => 'empty plot: ' + t)).join('; ') || 'no plots'}`;
+  const ok = !errors.length && !empty.length;
+  const text = ok ? `page check: ${charts.length ? charts.length + ' plots drawn' : 'nothing changed, no plots'}, ` +
+                    'no script errors'
+                  : `page check failed: ${errors.concat(empty.map((t) => 'empty plot: ' + t)).join('; ')}`;
   document.body.append(element('footer', {id: 'verdict', 'data-verdict': ok ? 'ok' : 'failed'}, text));
 }
 
