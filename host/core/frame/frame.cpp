@@ -1,5 +1,7 @@
 // One frame of the simulation, in the order the host promises its modules (see simulation.h).
+#include "flight_model.h"
 #include "geometry.h"
+#include "ground_contact.h"
 #include "world.h"
 
 #include <algorithm>
@@ -99,18 +101,21 @@ void World::ApplyScriptEvents() {
     }
     const bool needsFocus = event.kind == ScriptEvent::Kind::Key || event.kind == ScriptEvent::Kind::Hold ||
                             event.kind == ScriptEvent::Kind::Focus;
-    if (needsFocus && !SetFocus(*vessel)) {
+    if (needsFocus && !vessel->focusEnabled) {
       Report("script line %d: vessel '%s' does not take the input focus", event.line, event.vessel.c_str());
       continue;
     }
+    // Focus changes and presses are delivered together, in script order, each to its own vessel.
     switch (event.kind) {
       case ScriptEvent::Kind::Key:
-        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, -1});
+        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, -1, HandleOf(*vessel), false});
         break;
       case ScriptEvent::Kind::Hold:
-        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, event.time + event.value});
+        pressesThisFrame.push_back(
+            KeyEvent{event.key, event.modifier, event.time + event.value, HandleOf(*vessel), false});
         break;
       case ScriptEvent::Kind::Focus:
+        pressesThisFrame.push_back(KeyEvent{0, 0, -1, HandleOf(*vessel), true});
         break;
       case ScriptEvent::Kind::Group:
         vessel->object->SetThrusterGroupLevel(static_cast<THGROUP_TYPE>(event.group), event.value);
@@ -135,6 +140,9 @@ void World::DeliverKeys() {
     }
   }
   for (const KeyEvent& press : pressesThisFrame) {
+    VesselRecord* vessel = Vessel(press.vessel);
+    if (!vessel || !SetFocus(*vessel)) continue;  // deleted or refusing the focus since the script event
+    if (press.focusOnly) continue;
     KeyDown(press.key, press.modifier);
     if (press.releaseTime < 0) releasesNextFrame.push_back(press);
     else holds.push_back(press);
@@ -151,10 +159,10 @@ void World::PlaceAttached(VesselRecord& child, int depth) {
   const AttachmentEntry& c = child.attachments[childPoint];
   // The child's point takes the parent point's place, direction and rotation.
   child.rot = Multiply(Multiply(parent->rot, PointFrame(p)), Transpose(PointFrame(c)));
-  child.gpos = parent->gpos + mul(parent->rot, p.pos) - mul(child.rot, c.pos);
-  child.gvel = parent->gvel;
+  child.rpos = parent->rpos + mul(parent->rot, p.pos) - mul(child.rot, c.pos);
+  child.rvel = parent->rvel;
   child.landed = false;
-  SurfaceCoordinates(child.gpos, child.lon, child.lat, child.altitude);
+  SurfaceCoordinates(child.rpos, child.lon, child.lat, child.altitude);
   child.heading = HeadingOf(child.rot, child.lon, child.lat);
 }
 
@@ -163,45 +171,56 @@ void World::UpdatePhysics() {
   for (std::uint32_t slot : order) {
     VesselRecord& r = *slots[slot].record;
     if (r.deleted) continue;
-    // Thrust draws on each thruster's tank at maximum thrust / Isp per second of full level.
-    VECTOR3 force = r.forceSum;
-    r.forceSum = _V(0, 0, 0);
-    for (ThrusterEntry& thruster : r.thrusters) {
-      if (thruster.level <= 0 || !thruster.tank) continue;
-      HandleParts parts;
-      if (!UnpackHandle(thruster.tank, parts) || (r.propellantGen & kHandleGenerationMask) != parts.kindGeneration ||
-          parts.index >= r.propellants.size())
+    Loads applied;
+    applied.force = r.addedForce, applied.torque = r.addedTorque;
+    r.addedForce = r.addedTorque = _V(0, 0, 0);
+    const double pressure = AirAt(r.altitude).pressure;
+    if (ParentOf(r)) {
+      ThrustLoads(r, pressure, dt, r.propellants);  // a carried vessel burns, its parent moves it
+      continue;
+    }
+    FlightState state;
+    state.pos = r.rpos, state.vel = r.rvel, state.rot = r.rot, state.vrot = r.vrot;
+    if (r.landed) {
+      Loads pushing = ThrustLoads(r, pressure, 0, r.propellants);
+      pushing += applied;
+      if (!LiftsOff(state, VesselMass(r), pushing)) {
+        ThrustLoads(r, pressure, dt, r.propellants);
         continue;
-      PropellantEntry& tank = r.propellants[parts.index];
-      if (tank.mass <= 0) continue;
-      const double thrust = thruster.maxThrust * thruster.level;
-      if (thruster.isp > 0) tank.mass = std::max(0.0, tank.mass - thrust / thruster.isp * dt);
-      force += unit(thruster.dir) * thrust;
+      }
+      r.landed = false;
     }
-    if (r.landed || ParentOf(r)) continue;
-    // Free flight under gravity.
-    double mass = r.emptyMass;
-    for (const auto& tank : r.propellants) mass += tank.mass;
-    const VECTOR3 radius = r.gpos - EarthCentre();
-    const double distance = length(radius);
-    VECTOR3 accel = radius * (-kEarthGM / (distance * distance * distance));
-    if (mass > 0) accel += mul(r.rot, force) / mass;
-    r.gvel += accel * dt;
-    r.gpos += r.gvel * dt;
-    SurfaceCoordinates(r.gpos, r.lon, r.lat, r.altitude);
-    // Touching the ground ends free flight: the vessel stands on its touchdown points.
-    double lowest = r.altitude + TouchdownHeight(r);
-    for (const auto& point : r.touchdown) {
-      double lon, lat, altitude;
-      SurfaceCoordinates(r.gpos + mul(r.rot, point.pos), lon, lat, altitude);
-      lowest = std::min(lowest, altitude);
-    }
-    if (lowest < 0 && dotp(r.gvel, radius) <= 0) {
-      r.heading = HeadingOf(r.rot, r.lon, r.lat);
+    const FlightStep step = StepFreeFlight(r, state, applied, dt, r.propellants);
+    r.rpos = step.next.pos, r.rvel = step.next.vel, r.rot = step.next.rot, r.vrot = step.next.vrot;
+    SurfaceCoordinates(r.rpos, r.lon, r.lat, r.altitude);
+    if (TouchesDown(r, step.next)) {
+      r.heading = LandingHeading(r);
       PlaceLanded(r);
     }
   }
   for (std::uint32_t slot : order) PlaceAttached(*slots[slot].record, 0);
+}
+
+void World::CheckStateFinite() {
+  // A state that is not a number would only spread: it fails the run at the frame it appears.
+  auto finite = [](const double* values, int count) {
+    for (int i = 0; i < count; ++i)
+      if (!std::isfinite(values[i])) return false;
+    return true;
+  };
+  for (std::uint32_t slot : order) {
+    const VesselRecord& r = *slots[slot].record;
+    if (r.deleted) continue;
+    const double surface[3] = {r.lon, r.lat, r.altitude};  // a position too far out has no altitude
+    const char* what = !finite(r.rpos.data, 3) || !finite(surface, 3) ? "position"
+                       : !finite(r.rvel.data, 3) ? "velocity"
+                       : !finite(r.rot.data, 9)  ? "attitude"
+                       : !finite(r.vrot.data, 3) ? "rotation rate"
+                                                 : nullptr;
+    if (what)
+      Report("vessel '%s': its %s is not a finite number at step %llu (t = %.4f s)", r.name.c_str(), what,
+             static_cast<unsigned long long>(frame), simTime);
+  }
 }
 
 void World::DrawHud() {
@@ -249,6 +268,7 @@ void World::Step() {
   simTime += simStep;
   mjd += simStep / 86400.0;
   CollectDeletedVessels();
+  CheckStateFinite();
   if (trace) trace->Sample(*this);
 }
 

@@ -1,5 +1,6 @@
 // VESSEL: status records, frames, forces, and the host's own scenario lines.
 #include "geometry.h"
+#include "text.h"
 #include "vessel_access.h"
 
 #include <cctype>
@@ -17,7 +18,7 @@ namespace {
 const double kDegree = M_PI / 180.0;
 
 // Global position and rotation of a vessel whatever its status.
-const VECTOR3& PositionOf(const VesselRecord& r) { return r.gpos; }
+const VECTOR3& PositionOf(const VesselRecord& r) { return r.rpos; }
 
 // Scans exactly count numbers from text; false if any does not scan or text is left over.
 bool ScanNumbers(const char* text, double* values, int count) {
@@ -73,8 +74,8 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
   VesselRecord* r = Self(this, "GetStatus");
   status = VESSELSTATUS{};
   if (!r) return;
-  status.rpos = r->gpos - varn::EarthCentre();
-  status.rvel = r->gvel;
+  status.rpos = r->rpos;
+  status.rvel = r->rvel;
   status.vrot = r->vrot;
   status.arot = varn::EulerFromRotation(r->rot);
   status.status = r->landed ? 1 : 0;
@@ -95,15 +96,15 @@ void VESSEL::GetStatusEx(void* status) const {
   }
   vs->status = r->landed ? 1 : 0;
   vs->rbody = nullptr;
-  vs->rpos = r->gpos - varn::EarthCentre();
-  vs->rvel = r->gvel;
+  vs->rpos = r->rpos;
+  vs->rvel = r->rvel;
   vs->vrot = r->vrot;
   vs->arot = varn::EulerFromRotation(r->rot);
   if (r->landed) {
     vs->surf_lng = r->lon, vs->surf_lat = r->lat, vs->surf_hdg = r->heading;
   } else {
     double altitude;
-    varn::SurfaceCoordinates(r->gpos, vs->surf_lng, vs->surf_lat, altitude);
+    varn::SurfaceCoordinates(r->rpos, vs->surf_lng, vs->surf_lat, altitude);
     vs->surf_hdg = varn::HeadingOf(r->rot, vs->surf_lng, vs->surf_lat);
   }
   vs->xpdr = 0;
@@ -124,11 +125,11 @@ void VESSEL::DefSetStateEx(const void* status) const {
     varn::PlaceLanded(*r);
   } else {
     r->landed = false;
-    r->gpos = varn::EarthCentre() + vs->rpos;
-    r->gvel = vs->rvel;
+    r->rpos = vs->rpos;
+    r->rvel = vs->rvel;
     r->vrot = vs->vrot;
     r->rot = varn::RotationFromEuler(vs->arot);
-    varn::SurfaceCoordinates(r->gpos, r->lon, r->lat, r->altitude);
+    varn::SurfaceCoordinates(r->rpos, r->lon, r->lat, r->altitude);
   }
 }
 
@@ -143,32 +144,32 @@ void VESSEL::GetRelativeVel(OBJHANDLE hRef, VECTOR3& vel) const {
   World& world = World::Current();
   VesselRecord* r = Self(this, "GetRelativeVel");
   VesselRecord* ref = world.Vessel(hRef, "GetRelativeVel");
-  vel = (r && ref) ? r->gvel - ref->gvel : _V(0, 0, 0);
+  vel = (r && ref) ? r->rvel - ref->rvel : _V(0, 0, 0);
 }
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
   VesselRecord* r = Self(this, "GetGlobalPos");
-  pos = r ? r->gpos : _V(0, 0, 0);
+  pos = r ? varn::EarthCentre() + r->rpos : _V(0, 0, 0);
 }
 
 void VESSEL::GetGlobalVel(VECTOR3& vel) const {
   VesselRecord* r = Self(this, "GetGlobalVel");
-  vel = r ? r->gvel : _V(0, 0, 0);
+  vel = r ? r->rvel : _V(0, 0, 0);
 }
 
 void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
   VesselRecord* r = Self(this, "Local2Global");
-  global = r ? r->gpos + mul(r->rot, local) : local;
+  global = r ? varn::EarthCentre() + r->rpos + mul(r->rot, local) : local;
 }
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
   VesselRecord* r = Self(this, "Global2Local");
-  local = r ? tmul(r->rot, global - r->gpos) : global;
+  local = r ? tmul(r->rot, global - varn::EarthCentre() - r->rpos) : global;
 }
 
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
   VesselRecord* r = Self(this, "Local2Rel");
-  rel = r ? r->gpos + mul(r->rot, local) - varn::EarthCentre() : local;
+  rel = r ? r->rpos + mul(r->rot, local) : local;
 }
 
 void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
@@ -179,16 +180,19 @@ void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
 double VESSEL::GetAltitude(AltitudeMode) const {
   // The planet is a smooth sphere: the ground is at the mean radius.
   VesselRecord* r = Self(this, "GetAltitude");
-  return r ? length(r->gpos - varn::EarthCentre()) - varn::kEarthRadius : 0;
+  return r ? length(r->rpos) - varn::kEarthRadius : 0;
 }
 
 double VESSEL::GetAirspeed() const {
   VesselRecord* r = Self(this, "GetAirspeed");
-  return r ? length(r->gvel) : 0;
+  return r ? length(r->rvel) : 0;
 }
 
-void VESSEL::AddForce(const VECTOR3& F, const VECTOR3&) const {
-  if (VesselRecord* r = Self(this, "AddForce")) r->forceSum += F;
+void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
+  if (VesselRecord* record = Self(this, "AddForce")) {
+    record->addedForce += F;
+    record->addedTorque += crossp(r, F);
+  }
 }
 
 bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
@@ -225,14 +229,21 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     else vs->vrot = _V(v[0], v[1], v[2]) * kDegree;
   } else if (const char* attached = AfterKeyword(line, "ATTACHED")) {
     World::PendingAttachment pending;
-    char name[256] = {};
-    int consumed = 0;
-    if (std::sscanf(attached, " %ld:%ld,%255s%n", &pending.childPoint, &pending.parentPoint, name, &consumed) != 3 ||
-        attached[consumed] != '\0') {
+    char* end = nullptr;
+    pending.childPoint = std::strtol(attached, &end, 10);
+    bool ok = end != attached && *end == ':';
+    const char* parentText = end + 1;
+    if (ok) pending.parentPoint = std::strtol(parentText, &end, 10);
+    ok = ok && end != parentText && *end == ',';
+    if (ok) pending.parentName = varn::Trim(end + 1);  // a name of any length, the rest of the line
+    // The blocks are read one after another: an earlier line of this block is the last one pending.
+    const bool secondParent = !world.pendingAttachments.empty() && world.pendingAttachments.back().childSlot == r->slot;
+    if (!ok || pending.parentName.empty()) {
       ReportBadLine(*r, line, "expected 'ATTACHED <child point>:<parent point>,<parent name>'");
+    } else if (secondParent) {
+      ReportBadLine(*r, line, "a vessel hangs on one parent; a second ATTACHED line");
     } else {
       pending.childSlot = r->slot;
-      pending.parentName = name;
       world.LineOrigin(line, pending.source, pending.line);
       world.pendingAttachments.push_back(pending);
     }
@@ -260,51 +271,47 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
   VesselRecord* r = Self(this, "SaveDefaultState");
   if (!r) return;
   World& world = World::Current();
-  char text[256];
+  using varn::FormatFixed;
+  // Each line is built to its full length: a long name or a huge number is never cut.
+  auto three = [](const VECTOR3& v, int decimals) {
+    return FormatFixed(v.x, decimals) + " " + FormatFixed(v.y, decimals) + " " + FormatFixed(v.z, decimals);
+  };
   size_t childPoint = 0, parentPoint = 0;
   VesselRecord* parent = world.ParentOf(*r, &childPoint, &parentPoint);
   if (r->landed) {
     oapiWriteScenario_string(scn, "STATUS", "Landed Earth");
-    std::snprintf(text, sizeof text, "%.10f %.10f", r->lon / kDegree, r->lat / kDegree);
-    oapiWriteScenario_string(scn, "POS", text);
-    std::snprintf(text, sizeof text, "%.6f", r->heading / kDegree);
-    oapiWriteScenario_string(scn, "HEADING", text);
+    const std::string pos = FormatFixed(r->lon / kDegree, 10) + " " + FormatFixed(r->lat / kDegree, 10);
+    oapiWriteScenario_string(scn, "POS", pos.c_str());
+    oapiWriteScenario_string(scn, "HEADING", FormatFixed(r->heading / kDegree, 6).c_str());
   } else {
     oapiWriteScenario_string(scn, "STATUS", "Orbiting Earth");
-    const VECTOR3 rpos = r->gpos - varn::EarthCentre();
-    const VECTOR3 arot = varn::EulerFromRotation(r->rot) / kDegree;
-    const VECTOR3 vrot = r->vrot / kDegree;
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", rpos.x, rpos.y, rpos.z);
-    oapiWriteScenario_string(scn, "RPOS", text);
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", r->gvel.x, r->gvel.y, r->gvel.z);
-    oapiWriteScenario_string(scn, "RVEL", text);
-    std::snprintf(text, sizeof text, "%.6f %.6f %.6f", arot.x, arot.y, arot.z);
-    oapiWriteScenario_string(scn, "AROT", text);
-    std::snprintf(text, sizeof text, "%.6f %.6f %.6f", vrot.x, vrot.y, vrot.z);
-    oapiWriteScenario_string(scn, "VROT", text);
+    oapiWriteScenario_string(scn, "RPOS", three(r->rpos, 4).c_str());
+    oapiWriteScenario_string(scn, "RVEL", three(r->rvel, 4).c_str());
+    oapiWriteScenario_string(scn, "AROT", three(varn::EulerFromRotation(r->rot) / kDegree, 6).c_str());
+    oapiWriteScenario_string(scn, "VROT", three(r->vrot / kDegree, 6).c_str());
   }
   if (parent) {
     // Points are counted per side, as the ATTACHED line reads them.
     long childIndex = 0, parentIndex = 0;
     for (size_t i = 0; i < childPoint; ++i) childIndex += r->attachments[i].toParent ? 1 : 0;
     for (size_t i = 0; i < parentPoint; ++i) parentIndex += parent->attachments[i].toParent ? 0 : 1;
-    std::snprintf(text, sizeof text, "%ld:%ld,%s", childIndex, parentIndex, parent->name.c_str());
-    oapiWriteScenario_string(scn, "ATTACHED", text);
+    const std::string attached = std::to_string(childIndex) + ":" + std::to_string(parentIndex) + "," + parent->name;
+    oapiWriteScenario_string(scn, "ATTACHED", attached.c_str());
   }
   if (!r->propellants.empty()) {
     std::string levels;
     for (size_t i = 0; i < r->propellants.size(); ++i) {
       const auto& tank = r->propellants[i];
-      std::snprintf(text, sizeof text, "%s%zu:%.6f", i ? " " : "", i, tank.maxMass > 0 ? tank.mass / tank.maxMass : 0);
-      levels += text;
+      const double level = tank.maxMass > 0 ? tank.mass / tank.maxMass : 0;
+      levels += (i ? " " : "") + std::to_string(i) + ":" + FormatFixed(level, 6);
     }
     oapiWriteScenario_string(scn, "PRPLEVEL", levels.c_str());
   }
   std::string thrusterLevels;
   for (size_t i = 0; i < r->thrusters.size(); ++i) {
     if (r->thrusters[i].level == 0) continue;
-    std::snprintf(text, sizeof text, "%s%zu:%.6f", thrusterLevels.empty() ? "" : " ", i, r->thrusters[i].level);
-    thrusterLevels += text;
+    thrusterLevels +=
+        (thrusterLevels.empty() ? "" : " ") + std::to_string(i) + ":" + FormatFixed(r->thrusters[i].level, 6);
   }
   if (!thrusterLevels.empty()) oapiWriteScenario_string(scn, "THLEVEL", thrusterLevels.c_str());
 }
