@@ -283,7 +283,9 @@ int ParseAndRun(const char* command, int argc, const char* const* argv, int (*bo
   CommandLine cl;
   std::string error;
   if (!ParseCommandLine(command, argc, argv, cl, error)) {
-    std::fprintf(stderr, "varnsim: %s\n%s", error.c_str(), Usage(command).c_str());
+    const std::string usage = Usage(command);
+    std::fprintf(stderr, "varnsim: %s\n%s  (varnsim %s --help lists the options)\n", error.c_str(),
+                 usage.substr(0, usage.find('\n') + 1).c_str(), command);
     return kUsageError;
   }
   if (cl.help) {
@@ -335,7 +337,8 @@ int RunVarnsim(int argc, const char* const* argv) {
   for (const Command& command : kCommands)
     if (first == command.name) return command.main(argc - 1, argv + 1);
   const std::string error = first.empty() ? "no command" : "unknown command '" + first + "'";
-  std::fprintf(stderr, "varnsim: %s\n%s", error.c_str(), ProgramUsage().c_str());
+  std::fprintf(stderr, "varnsim: %s\nusage: varnsim COMMAND [options]  (varnsim --help lists the commands)\n",
+               error.c_str());
   return kUsageError;
 }
 
