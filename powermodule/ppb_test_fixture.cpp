@@ -63,6 +63,20 @@ void Steps(varn::Simulation& sim, int count) {
 
 int Press(varn::Simulation& sim, DWORD key) { return sim.PressKey(key); }
 
+VECTOR3 SunDirection(varn::Simulation& sim) {
+  const varn::VesselRecord& r = Record(sim);
+  return unit(tmul(r.rot, _V(0, 0, 0) - r.gpos));
+}
+
+VECTOR3 WingFacing(varn::Simulation& sim, UINT rootGroup) {
+  return mul(sim.GroupTransform(kName, 0, rootGroup).m, _V(0, 0, 1));
+}
+
+double AngleInXZ(const VECTOR3& a, const VECTOR3& b) {
+  const double angle = std::atan2(b.x, b.z) - std::atan2(a.x, a.z);
+  return std::remainder(angle, 2 * M_PI);
+}
+
 std::vector<varn::HudText> HudLines(varn::Simulation& sim) {
   const varn::VesselRecord& record = Record(sim);
   return std::vector<varn::HudText>(record.hud.begin(), record.hud.begin() + static_cast<long>(record.hudCount));

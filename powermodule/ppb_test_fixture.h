@@ -2,6 +2,7 @@
 // circular orbit, its animations and scenario lines as the host records them, and key presses.
 #pragma once
 
+#include "mechanism.h"
 #include "testkit.h"
 
 #include <map>
@@ -12,6 +13,10 @@
 namespace ppbtest {
 
 const char kName[] = "PPB";
+
+// The values of the "SOLP" line.
+enum DeployState { kDeployed = 0, kDeploying = 1, kUndeployed = 2 };
+enum TrackingMode { kIdle = 0, kTracking = 1, kLocking = 2, kLocked = 3 };
 
 // The module's animations in the host's record, in creation order.
 enum AnimationIndex { kAirlock, kIonArm, kPanel1, kWingRotation, kPanelExt, kPanelEnd };
@@ -53,6 +58,15 @@ MechanismLine SavedMechanism(varn::Simulation& sim, const std::string& key);
 void Steps(varn::Simulation& sim, int count);
 // Presses a key and lets the next frame release it; returns whether the module consumed it.
 int Press(varn::Simulation& sim, DWORD key);
+
+// The Sun's direction in the module's frame, from the host's record of where the module is and
+// how it is turned (the Sun stands at the global origin).
+VECTOR3 SunDirection(varn::Simulation& sim);
+// Where a wing's face that the mesh models towards +z points now, in the module's frame, as the
+// host's animation of the wing root (mesh group 112 or 111) turns it.
+VECTOR3 WingFacing(varn::Simulation& sim, UINT rootGroup);
+// The angle from a to b about the module's y axis, seen in the x-z plane, in -pi..pi.
+double AngleInXZ(const VECTOR3& a, const VECTOR3& b);
 
 // The texts the module drew in the last frame, in drawing order.
 std::vector<varn::HudText> HudLines(varn::Simulation& sim);
