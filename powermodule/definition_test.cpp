@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -235,6 +237,30 @@ TEST(PpbDefinition, MainGroupForEachEngineConfiguration) {
     for (const auto& group : r.groups) mainGroups += group.alive && group.type == THGROUP_MAIN ? 1 : 0;
     EXPECT_EQ(mainGroups, c.members.empty() ? 0 : 1);
   }
+}
+
+// The dump shows the engines, the tank and every exhaust with its texture.
+TEST(PpbDefinition, TheDumpShowsEnginesAndExhausts) {
+  auto sim = LoadOrbiting();
+  const std::string dump = sim->DumpJson();
+  auto count = [&dump](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = dump.find(text); at != std::string::npos; at = dump.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\"maxMass\": 1200,"), 1u);
+  EXPECT_EQ(count("\"maxThrust\": 0.589,"), 4u);
+  EXPECT_EQ(count("\"pos\": [0, 0, -4.56],"), 4u);
+  EXPECT_EQ(count("\"maxThrust\": 250,"), 20u);
+  EXPECT_EQ(count("\"isp\": 27000,"), 24u);
+  EXPECT_EQ(count("\"texture\": \"dsp/Exhaust_blue\""), 4u);
+  EXPECT_EQ(count("\"texture\": null"), 48u);
+  for (const VECTOR3& pos : kIonExhausts) {
+    char text[96];
+    std::snprintf(text, sizeof text, "\"pos\": [%.12g, %.12g, %.12g],", pos.x, pos.y, pos.z);
+    EXPECT_EQ(count(text), 1u) << text;
+  }
+  EXPECT_EQ(count("\"visibility\": 0,"), 4u);
 }
 
 TEST(PpbDefinition, AnEmptyBlockLeavesNoMainGroupAndTheAnimationsUnset) {

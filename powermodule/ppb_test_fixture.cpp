@@ -65,7 +65,8 @@ int Press(varn::Simulation& sim, DWORD key) { return sim.PressKey(key); }
 
 VECTOR3 SunDirection(varn::Simulation& sim) {
   const varn::VesselRecord& r = Record(sim);
-  return unit(tmul(r.rot, _V(0, 0, 0) - r.gpos));
+  const VECTOR3 global = _V(varn::kEarthDistanceFromSun, 0, 0) + r.rpos;
+  return unit(tmul(r.rot, _V(0, 0, 0) - global));
 }
 
 VECTOR3 WingFacing(varn::Simulation& sim, UINT rootGroup) {
