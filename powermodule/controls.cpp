@@ -21,7 +21,7 @@ const HudLine kNoLine = {0, nullptr, 0};
 
 HudLine EnginesLine(int eng_conf) {
   static const char* const kTexts[4] = {"4 ion engines", "3 ion engines", "2 ion engines", "1 ion engine"};
-  if (eng_conf < 0 || eng_conf > 3) return kNoLine;
+  if (!IsEngineConfiguration(eng_conf)) return kNoLine;
   return HudLine{328, kTexts[eng_conf], kLightGreen};
 }
 
@@ -85,7 +85,7 @@ int PPB::clbkConsumeBufferedKey(DWORD key, bool down, char*) {
       return 1;
     case OAPI_KEY_5:
       // A configuration outside the cycle, as a scenario may hold, comes back to four engines.
-      eng_conf = (eng_conf >= 0 && eng_conf < 3) ? eng_conf + 1 : 0;
+      eng_conf = (IsEngineConfiguration(eng_conf) && eng_conf < kIonEngineCount - 1) ? eng_conf + 1 : 0;
       RebuildMainGroup();
       return 0;  // left to the host as well
     default:

@@ -73,7 +73,7 @@ TEST(PpbControls, EngineKeyCycle) {
     EXPECT_EQ(GroupMembers(Record(*sim), THGROUP_MAIN), expected.members) << expected.saved;
   }
   sim.reset();
-  for (const char* outside : {"4", "-1", "77"}) {
+  for (const char* outside : {"4", "-1", "77", "2147483647"}) {
     SCOPED_TRACE(outside);
     auto other = LoadOrbiting({std::string("eng_conf ") + outside});
     EXPECT_TRUE(GroupMembers(Record(*other), THGROUP_MAIN).empty());

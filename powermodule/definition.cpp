@@ -169,7 +169,7 @@ void PPB::CreateThrusters(PROPELLANT_HANDLE tank) {
 void PPB::RebuildMainGroup() {
   if (mainGroup) DelThrusterGroup(mainGroup, false);
   mainGroup = nullptr;
-  if (eng_conf < 0 || eng_conf > 3) return;
+  if (!IsEngineConfiguration(eng_conf)) return;
   mainGroup = CreateThrusterGroup(ionEngines, kIonEngineCount - eng_conf, THGROUP_MAIN);
 }
 
@@ -178,7 +178,7 @@ void PPB::RebuildMainGroup() {
 // meshes of the others, so that no one-engine plume stays drawn after the cycle wraps to four.
 void PPB::SelectIonMesh() {
   mainThrustLevel = GetThrusterGroupLevel(THGROUP_MAIN);
-  if (eng_conf < 0 || eng_conf > 3) return;
+  if (!IsEngineConfiguration(eng_conf)) return;
   const int shown = kIonEngineCount - 1 - eng_conf;  // index into ionMeshes
   for (int i = kIonEngineCount - 1; i >= 0; --i)
     if (i > shown || (eng_conf == 0 && i != shown)) SetMeshVisibilityMode(ionMeshes[i], MESHVIS_NEVER);

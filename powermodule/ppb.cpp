@@ -20,11 +20,8 @@ PPB::PPB(OBJHANDLE hVessel, int flightModel)
       panelExt{MECH_OPEN, 0, kMechanismRate},
       panelEnd{MECH_OPEN, 0, kPanelEndRate} {
   DefineAnimations();
-  eng_conf = 0;
   exhaustTexture = oapiRegisterExhaustTexture("dsp/Exhaust_blue");
 }
-
-void PPB::clbkPreStep(double, double, double) {}
 
 // The order matters: PANEL1 reaching its end opens the gates of the later stages in the same
 // step, and TrackSun turns the wings by the time step of the post-step before this one.

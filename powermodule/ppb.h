@@ -26,6 +26,9 @@ const double kLockingTurnBack = 0.5;  // above this tracking position locking tu
 const int kIonEngineCount = 4;
 const int kAttitudeThrusterCount = 20;
 
+// The engine configurations: 0 fires four ion engines .. 3 fires one.
+inline bool IsEngineConfiguration(int eng_conf) { return eng_conf >= 0 && eng_conf < kIonEngineCount; }
+
 enum TrackingMode : std::int32_t { Idle = 0, Tracking = 1, Locking = 2, Locked = 3 };
 enum ArrayDeployState : std::int32_t { Deployed = 0, Deploying = 1, Undeployed = 2 };
 
@@ -39,7 +42,6 @@ class PPB : public VESSEL3 {
   void clbkSetClassCaps(FILEHANDLE cfg) override;
   void clbkSaveState(FILEHANDLE scn) override;
   void clbkLoadStateEx(FILEHANDLE scn, void* status) override;
-  void clbkPreStep(double simt, double simdt, double mjd) override;
   void clbkPostStep(double simt, double simdt, double mjd) override;
   int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) override;
   bool clbkDrawHUD(int mode, const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) override;
