@@ -160,4 +160,19 @@ TEST(PpbAnimations, TheWholeWingTurnsWithItsRoot) {
   }
 }
 
+// Two modules share the module's transform records and still animate each on its own.
+TEST(PpbAnimations, TwoModulesShareTheTransformsAndAnimateApart) {
+  varn::ScenarioBuilder builder;
+  builder.Add("A", "PPB", OrbitingLines()).Add("B", "PPB", OrbitingLines()).Focus("A");
+  auto sim = varn::LoadTestScenario(builder.Text());
+  const varn::VesselRecord& a = *sim->Find("A");
+  const varn::VesselRecord& b = *sim->Find("B");
+  ASSERT_EQ(a.components.size(), b.components.size());
+  for (size_t i = 0; i < a.components.size(); ++i) EXPECT_EQ(a.components[i].transform, b.components[i].transform);
+  EXPECT_EQ(sim->PressKey(OAPI_KEY_V), 1);
+  Steps(*sim, 50);
+  EXPECT_NEAR(a.animations[kPanel1].state, 0.1, 1e-9);
+  EXPECT_EQ(b.animations[kPanel1].state, 0);
+}
+
 }  // namespace
