@@ -206,7 +206,8 @@ function addVesselSection(main, name, record, fields, context) {
   const moved = changed(fields.get('lon') || []) || changed(fields.get('lat') || []);
   const landed = fields.get('landed') || [];
   const flew = landed.some(([, value]) => value === '0') && changed(fields.get('altitude') || []);
-  if (moved) addGroundTrack(section, fields, context.reference, context.referenceName, endTime);
+  const stood = landed.some(([, value]) => value === '1');
+  if (moved && stood) addGroundTrack(section, fields, context.reference, context.referenceName, endTime);
   ['lon', 'lat', 'heading'].forEach((field) => used.add(field));
   if (flew || fields.has('airspeed')) {
     const lines = [{label: 'altitude (m)', data: toEnd(take('altitude'), endTime, Number)}];
