@@ -22,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   for (const auto& w : words) argv.push_back(w.c_str());
   std::string error;
   varn::CommandLine cl;
-  varn::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), cl, error);
+  // As the program hands them over: the command's name first, then its arguments.
+  const int argc = static_cast<int>(argv.size()) - 1;
+  varn::ParseCommandLine(words[1], argc, argv.data() + 1, cl, error);
   varn::CheckOptions options;
-  varn::ParseCheckOptions(static_cast<int>(argv.size()) - 1, argv.data() + 1, options, error);
+  varn::ParseCheckOptions(argc - 1, argv.data() + 2, options, error);
   return 0;
 }

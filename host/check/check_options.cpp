@@ -41,7 +41,11 @@ bool WholeNumber(const char* text, long long low, long long high, long long& val
 
 bool ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options, std::string& error) {
   for (int i = 0; i < argc; ++i) {
-    const std::string option = argv[i];
+    std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+      return true;
+    }
     if (option == "--list") {
       options.list = true;
       continue;
@@ -54,11 +58,17 @@ bool ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options,
       options.classes.push_back(option);
       continue;
     }
-    if (i + 1 >= argc) {
+    // The value follows the option, or is joined to it by '='.
+    const auto equals = option.find('=');
+    std::string joined;
+    if (equals != std::string::npos) {
+      joined = option.substr(equals + 1);
+      option.resize(equals);
+    } else if (i + 1 >= argc) {
       error = "option " + option + " needs a value";
       return false;
     }
-    const char* value = argv[++i];
+    const char* value = equals != std::string::npos ? joined.c_str() : argv[++i];
     long long number = 0;
     if (option == "--level") {
       if (!WholeNumber(value, 1, 10, number)) {
@@ -101,11 +111,27 @@ bool ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options,
     return false;
   }
   if (!options.list && options.classes.empty()) {
-    error = "usage: varnsim check CLASS... [--level N] [--seed N] [--json FILE] [--only NAMES] [--skip NAMES] "
-            "[--timeout SECONDS] [--modules DIR] [--config DIR] | varnsim check --list";
+    error = "varnsim check needs a vessel class";
     return false;
   }
   return true;
+}
+
+const char* CheckUsage() {
+  return "usage: varnsim check CLASS... [options] | varnsim check --list\n"
+         "  Runs the module validator's tests on each vessel class, each test in a child process.\n"
+         "options:\n"
+         "  --level N                how thorough, 1 to 10 (5)\n"
+         "  --seed N                 the seed of every random case (printed when not given)\n"
+         "  --json FILE              the report as JSON too\n"
+         "  --only NAMES             only these tests (comma-separated)\n"
+         "  --skip NAMES             not these tests\n"
+         "  --timeout SECONDS        stop a test that takes longer (120)\n"
+         "  --modules DIR            where the module libraries are\n"
+         "  --config DIR             where the class files are\n"
+         "  --inline                 run the tests in this process (for a debugger)\n"
+         "  --list                   the tests\n"
+         "  --help                   this text\n";
 }
 
 }  // namespace varn

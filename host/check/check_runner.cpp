@@ -318,8 +318,14 @@ int RunCheck(int argc, const char* const* argv) {
   CheckOptions options;
   std::string error;
   if (!ParseCheckOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "varnsim: %s\n", error.c_str());
+    const std::string usage = CheckUsage();
+    std::fprintf(stderr, "varnsim: %s\n%s  (varnsim check --help lists the options)\n", error.c_str(),
+                 usage.substr(0, usage.find('\n') + 1).c_str());
     return kUsage;
+  }
+  if (options.help) {
+    std::fputs(CheckUsage(), stdout);
+    return 0;
   }
   if (options.list) return List();
   FindDefaultFolders(options);

@@ -104,7 +104,9 @@ TEST(Check, RefusesBadCommandLinesAndUnknownClasses) {
     int exitCode;
     const char* message;
   } cases[] = {
-      {"", 2, "usage: varnsim check"},
+      {"", 2, "needs a vessel class\nusage: varnsim check CLASS..."},
+      {"--help", 0, "--timeout SECONDS"},
+      {"BADSAVE --level=0", 2, "--level takes"},
       {"BADSAVE --level 0", 2, "--level takes a whole number from 1 to 10"},
       {"BADSAVE --level 11", 2, "--level takes"},
       {"BADSAVE --seed -1", 2, "--seed takes"},
