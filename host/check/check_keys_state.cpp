@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sstream>
 
 namespace varn {
@@ -177,7 +176,6 @@ Outcome CheckState(const CheckContext& context) {
                          : "walk " + std::to_string(w) + ", then each key: save, load, save");
     std::string error;
     std::vector<std::pair<std::string, std::string>> saves;  // where, what
-    std::set<std::string> seen;
     {
       auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, w % 2 == 1), error);
       if (!sim) return Fail("the vessel does not load: " + error);
@@ -191,8 +189,7 @@ Outcome CheckState(const CheckContext& context) {
         for (DWORD modifier : kModifiers) {
           if (context.level < 7 && modifier == 0x1D) continue;
           if (!walker.Press(key, modifier)) return Fail(start + ", " + walker.problem);
-          std::string saved = sim->SaveScenario();
-          if (seen.insert(saved).second) saves.emplace_back(start + " and " + KeyText(key, modifier), std::move(saved));
+          saves.emplace_back(start + " and " + KeyText(key, modifier), sim->SaveScenario());
         }
       }
     }
@@ -219,7 +216,7 @@ Outcome CheckState(const CheckContext& context) {
   }
   std::string keys;
   for (const auto& line : own) keys += (keys.empty() ? "" : " ") + line.first;
-  return Pass(std::to_string(trips) + " round trips; " + std::to_string(cases) + " malformed lines for " +
+  return Pass(std::to_string(trips) + " saved states loaded back; " + std::to_string(cases) + " malformed lines for " +
               (keys.empty() ? "no keys of its own" : keys));
 }
 
