@@ -93,9 +93,13 @@ bool Walker::Press(DWORD key, DWORD modifier) {
 
 bool Walker::Hold(DWORD key, int frames) {
   sim.SetKeyHeld(key, true);
-  for (int i = 0; i < frames; ++i) sim.Step();
+  bool ok = true;
+  for (int i = 0; ok && i < frames; ++i) {
+    sim.Step();
+    ok = Check(KeyText(key, 0) + " held for " + std::to_string(i + 1) + " frames");
+  }
   sim.SetKeyHeld(key, false);
-  return Check(KeyText(key, 0) + " held for " + std::to_string(frames) + " frames");
+  return ok;
 }
 
 bool Walker::Steps(int frames) {
