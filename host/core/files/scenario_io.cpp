@@ -136,7 +136,10 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     status.status = 1;  // a block without a STATUS line stands landed where the host has it
     status.surf_lng = r->lon, status.surf_lat = r->lat, status.surf_hdg = r->heading;
     FILEHANDLE block = OpenForReading(ship.name, sourceName, ship.headerLine + 1, ship.text, true);
-    static_cast<VESSEL2*>(r->object)->clbkLoadStateEx(block, &status);
+    {
+      CallbackScope scope(*this, *r);
+      static_cast<VESSEL2*>(r->object)->clbkLoadStateEx(block, &status);
+    }
     CloseFile(block, false);
     r->object->DefSetStateEx(&status);
     Advance(*r, Lifecycle::Defined, Lifecycle::Loaded, "clbkLoadStateEx");
@@ -179,7 +182,10 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
 
   for (size_t k = 0; k < order.size(); ++k) {
     VesselRecord& r = *slots[order[k]].record;
-    static_cast<VESSEL2*>(r.object)->clbkPostCreation();
+    {
+      CallbackScope scope(*this, r);
+      static_cast<VESSEL2*>(r.object)->clbkPostCreation();
+    }
     Advance(r, Lifecycle::Loaded, Lifecycle::Running, "clbkPostCreation");
   }
   if (focusVessel) SetFocus(*focusVessel);

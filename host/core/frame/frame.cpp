@@ -78,6 +78,7 @@ int World::KeyDown(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = static_cast<char>(0x80);
   if (modifier) keyState[modifier & 0xFF] = static_cast<char>(0x80);
   if (!target) return 0;
+  CallbackScope scope(*this, *target);
   const int result = Callbacks(*target)->clbkConsumeBufferedKey(key, true, keyState);
   if (traceSink) Trace(*target, "keydown", std::to_string(key) + (result ? " consumed" : " passed"));
   return result;
@@ -88,6 +89,7 @@ int World::KeyUp(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = 0;
   if (modifier) keyState[modifier & 0xFF] = 0;
   if (!target) return 0;
+  CallbackScope scope(*this, *target);
   return Callbacks(*target)->clbkConsumeBufferedKey(key, false, keyState);
 }
 
@@ -208,6 +210,7 @@ void World::DrawHud() {
   spec.Scale = spec.H;
   spec.Markersize = spec.H / 50;
   RecordingSketchpad sketchpad(*target);
+  CallbackScope scope(*this, *target);
   static_cast<VESSEL3*>(target->object)->clbkDrawHUD(kHudMode, &spec, &sketchpad);
 }
 
@@ -215,7 +218,10 @@ void World::Step() {
   ApplyScriptEvents();
   simStep = options.dt * timeAcceleration;
   DeliverKeys();
-  if (VesselRecord* target = FocusVessel()) Callbacks(*target)->clbkConsumeDirectKey(keyState);
+  if (VesselRecord* target = FocusVessel()) {
+    CallbackScope scope(*this, *target);
+    Callbacks(*target)->clbkConsumeDirectKey(keyState);
+  }
 
   // Vessels created during the frame join from the next frame on.
   ++frame;
@@ -226,6 +232,7 @@ void World::Step() {
     if (slot.lifecycle != Lifecycle::Running)
       Report("vessel '%s': stepped before its creation ended", slot.record->name.c_str());
     slot.preStepFrame = frame;
+    CallbackScope scope(*this, *slot.record);
     Callbacks(*slot.record)->clbkPreStep(simTime, simStep, mjd);
   }
   UpdatePhysics();
@@ -234,6 +241,7 @@ void World::Step() {
     if (slot.record->deleted) continue;
     if (slot.preStepFrame != frame)
       Report("vessel '%s': clbkPostStep without its clbkPreStep", slot.record->name.c_str());
+    CallbackScope scope(*this, *slot.record);
     Callbacks(*slot.record)->clbkPostStep(simTime, simStep, mjd);
   }
   DrawHud();

@@ -70,6 +70,14 @@ struct HostError {
   std::string message;
 };
 
+// A vessel created, refused or deleted during a run, in the order it happened.
+struct VesselEvent {
+  double time = 0;
+  std::string event;  // "created", "refused" or "deleted"
+  std::string vessel, className;
+  std::string by;  // the vessel whose module asked; empty for none
+};
+
 // A 3x4 affine transform: a vessel-frame point p maps to m * p + t.
 struct Transform {
   MATRIX3 m;
@@ -119,6 +127,8 @@ class Simulation {
   // Where a mesh group of a vessel stands at the present animation states.
   Transform GroupTransform(const std::string& vessel, UINT mesh, UINT group) const;
   const std::vector<HostError>& Errors() const;
+  const std::vector<VesselEvent>& Events() const;
+  const std::vector<std::string>& Warnings() const;  // what did not fail the run
   FileSystem& Files();
 
   // Output.

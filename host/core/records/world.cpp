@@ -78,6 +78,26 @@ void World::Advance(const VesselRecord& record, Lifecycle from, Lifecycle to, co
   lifecycle = to;
 }
 
+void World::Warn(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::fprintf(stderr, "varnsim: warning: %s\n", text);
+  warnings.emplace_back(text);
+}
+
+void World::RecordEvent(const char* event, const std::string& vessel, const std::string& className) {
+  const VesselRecord* by = Vessel(caller);
+  events.push_back(VesselEvent{simTime, event, vessel, className, by ? by->name : std::string()});
+  if (traceSink) {
+    char time[32];
+    std::snprintf(time, sizeof time, "%.4f", simTime);
+    traceSink(std::string(time) + "," + vessel + ",event," + event);
+  }
+}
+
 void World::NotAvailable(const char* operation) { Report("not available in this host: %s", operation); }
 
 // ---------------------------------------------------------------------------------------------
@@ -147,6 +167,11 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.moduleName = moduleName;
   record.size = info.size;
   record.emptyMass = info.mass;
+  for (int k = 0; k < 4; ++k) record.cw[k] = info.cw[k];
+  record.crossSections = info.crossSections;
+  record.pmi = info.pmi;
+  record.rotDrag = info.rotDrag;
+  for (const VECTOR3& point : info.touchdown) record.touchdown.push_back(TOUCHDOWNVTX{point, 0, 0, 0, 0});
   order.push_back(slotIndex);
   byName.insert(std::upper_bound(byName.begin(), byName.end(), slotIndex,
                                  [this](std::uint32_t a, std::uint32_t b) {

@@ -79,6 +79,23 @@ class World {
   VesselRecord* CreateVessel(const std::string& name, const std::string& className, std::string& error);
   void DeleteVessel(VesselRecord& record);
   void CollectDeletedVessels();
+
+  // The vessel whose callback is running now (null outside callbacks), for the events.
+  OBJHANDLE caller = nullptr;
+  struct CallbackScope {
+    CallbackScope(World& world, const VesselRecord& record) : world(world), saved(world.caller) {
+      world.caller = world.HandleOf(record);
+    }
+    ~CallbackScope() { world.caller = saved; }
+    World& world;
+    OBJHANDLE saved;
+  };
+  // Vessels created, refused and deleted during the run.
+  std::vector<VesselEvent> events;
+  void RecordEvent(const char* event, const std::string& vessel, const std::string& className);
+  // A warning that does not fail the run: printed at once and kept.
+  std::vector<std::string> warnings;
+  void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Moves a vessel on in its life; says so if the host's promised order was broken.
   void Advance(const VesselRecord& record, Lifecycle from, Lifecycle to, const char* callback);
 
