@@ -142,8 +142,28 @@ void oapiCameraSetCockpitDir(double polar, double azimuth, bool transition) {
   World::Current().cockpitDirection = _V(polar, azimuth, transition ? 1 : 0);
 }
 
-void oapiVCRegisterHUD(const VCHUDSPEC*) {}
-void oapiVCRegisterMFD(int, const VCMFDSPEC*) {}
+// The virtual cockpit's displays belong to the vessel whose callback registers them.
+void oapiVCRegisterHUD(const VCHUDSPEC* spec) {
+  World& world = World::Current();
+  VesselRecord* r = world.Vessel(world.caller);
+  if (!r) return;
+  r->vc.hasHud = spec != nullptr;
+  if (spec) r->vc.hud = *spec;
+}
+
+void oapiVCRegisterMFD(int mfd, const VCMFDSPEC* spec) {
+  World& world = World::Current();
+  VesselRecord* r = world.Vessel(world.caller);
+  if (!r) return;
+  auto& mfds = r->vc.mfds;
+  for (auto it = mfds.begin(); it != mfds.end(); ++it) {
+    if (it->first != mfd) continue;
+    if (spec) it->second = *spec;
+    else mfds.erase(it);
+    return;
+  }
+  if (spec) mfds.emplace_back(mfd, *spec);
+}
 
 int Date2Int(const char* date) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -35,6 +35,12 @@ void World::SampleTrace() {
     Trace(r, "lat", Number(r.lat / kDegree, "%.9f"));
     Trace(r, "heading", Number(r.heading / kDegree, "%.6f"));
     Trace(r, "altitude", Number(r.altitude, "%.4f"));
+    Trace(r, "airspeed", Number(length(r.rvel), "%.3f"));
+    double mass = r.emptyMass;
+    for (const auto& tank : r.propellants) mass += tank.mass;
+    Trace(r, "mass", Number(mass, "%.3f"));
+    Trace(r, "vrot", Number(r.vrot.x / kDegree, "%.4f") + " " + Number(r.vrot.y / kDegree, "%.4f") + " " +
+                         Number(r.vrot.z / kDegree, "%.4f"));
     for (size_t k = 0; k < r.animations.size(); ++k)
       Trace(r, ("anim" + std::to_string(k)).c_str(), Number(r.animations[k].state, "%.6f"));
     for (size_t k = 0; k < r.meshes.size(); ++k) {

@@ -85,6 +85,13 @@ struct AirfoilEntry {
   double chord = 0, area = 0, aspect = 0;
 };
 
+// The virtual cockpit's HUD and MFD displays a vessel registered.
+struct VirtualCockpit {
+  bool hasHud = false;
+  VCHUDSPEC hud{};
+  std::vector<std::pair<int, VCMFDSPEC>> mfds;  // display number and its specification
+};
+
 // One text drawn on the HUD sketchpad. Fixed size, so that drawing allocates nothing.
 struct HudText {
   int x = 0, y = 0;
@@ -139,6 +146,7 @@ struct VesselRecord {
   std::vector<ExhaustEntry> exhausts;
   std::vector<StreamEntry> streams;
   std::vector<AirfoilEntry> airfoils;
+  VirtualCockpit vc;
 
   // What the focus vessel drew on the HUD in the last frame.
   std::vector<HudText> hud;

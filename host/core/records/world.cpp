@@ -180,6 +180,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
                 slotIndex);
 
   const OBJHANDLE handle = HandleOf(record);
+  CallbackScope scope(*this, record);  // construction and definition run the vessel's code
   if (entries.init) {
     record.object = entries.init(handle, options.flightModel);
     record.fromModule = true;
