@@ -141,6 +141,7 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
       static_cast<VESSEL2*>(r->object)->clbkLoadStateEx(block, &status);
     }
     CloseFile(block, false);
+    if (!ApplyPendingLevels(*r, error)) return false;
     r->object->DefSetStateEx(&status);
     Advance(*r, Lifecycle::Defined, Lifecycle::Loaded, "clbkLoadStateEx");
     if (!errors.empty()) {
@@ -194,6 +195,25 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     return false;
   }
   return true;
+}
+
+bool World::ApplyPendingLevels(VesselRecord& record, std::string& error) {
+  bool ok = true;
+  for (const PendingLevel& pending : pendingLevels) {
+    if (pending.slot != record.slot || !ok) continue;
+    const size_t index = static_cast<size_t>(pending.index);
+    if (pending.propellant && index < record.propellants.size()) {
+      record.propellants[index].mass = pending.level * record.propellants[index].maxMass;
+    } else if (!pending.propellant && index < record.thrusters.size()) {
+      record.thrusters[index].level = pending.level;
+    } else {
+      error = Where(pending.source, pending.line) + (pending.propellant ? "PRPLEVEL names tank " : "THLEVEL names thruster ") +
+              std::to_string(pending.index) + ", which vessel '" + record.name + "' does not have";
+      ok = false;
+    }
+  }
+  pendingLevels.clear();
+  return ok;
 }
 
 std::string World::SaveScenario() {

@@ -170,6 +170,21 @@ class World {
   };
   std::vector<PendingAttachment> pendingAttachments;
 
+  // PRPLEVEL and THLEVEL levels read while a vessel loads, applied once its clbkLoadStateEx has
+  // returned, so that tanks and thrusters it creates while loading get them.
+  struct PendingLevel {
+    std::uint32_t slot = 0;
+    bool propellant = true;  // PRPLEVEL; else THLEVEL
+    long index = 0;
+    double level = 0;
+    std::string source;
+    int line = 0;
+  };
+  std::vector<PendingLevel> pendingLevels;
+  // Applies the pending levels of a vessel; false with a message "file:line: what" if one names
+  // a tank or thruster the vessel does not have.
+  bool ApplyPendingLevels(VesselRecord& record, std::string& error);
+
   // Scenario environment lines, kept as read.
   std::vector<std::string> environment;
   std::vector<std::string> extraSections;  // other BEGIN_...END_ blocks, verbatim
