@@ -204,7 +204,7 @@ bool World::ApplyPendingLevels(VesselRecord& record, std::string& error) {
     const size_t index = static_cast<size_t>(pending.index);
     if (pending.propellant && index < record.propellants.size()) {
       record.propellants[index].mass = pending.level * record.propellants[index].maxMass;
-    } else if (!pending.propellant && index < record.thrusters.size()) {
+    } else if (!pending.propellant && index < record.thrusters.size() && record.thrusters[index].alive) {
       record.thrusters[index].level = pending.level;
     } else {
       error = Where(pending.source, pending.line) + (pending.propellant ? "PRPLEVEL names tank " : "THLEVEL names thruster ") +

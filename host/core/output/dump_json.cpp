@@ -194,6 +194,10 @@ void DumpPropulsion(JsonWriter& json, const World& world, const VesselRecord& r)
   json.EndArray();
   json.Key("thrusters").BeginArray();
   for (const auto& thruster : r.thrusters) {
+    if (!thruster.alive) {  // deleted with its group: its place stays
+      json.Null();
+      continue;
+    }
     json.BeginObject();
     json.Key("pos").Vector(thruster.pos);
     json.Key("dir").Vector(thruster.dir);

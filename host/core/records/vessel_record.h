@@ -55,6 +55,7 @@ struct ThrusterEntry {
   double maxThrust = 0, isp = 0, ispRef = 0, pRef = 101400;
   PROPELLANT_HANDLE tank = nullptr;
   double level = 0;
+  bool alive = true;  // false once deleted with its group; its handle is refused
 };
 
 struct ThrusterGroupEntry {

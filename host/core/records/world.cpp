@@ -245,7 +245,12 @@ PropellantEntry* World::Propellant(PROPELLANT_HANDLE h, const char* op, VesselRe
   return ResolveIn(*this, h, &VesselRecord::propellants, &VesselRecord::propellantGen, op, "propellant", owner);
 }
 ThrusterEntry* World::Thruster(THRUSTER_HANDLE h, const char* op, VesselRecord** owner) {
-  return ResolveIn(*this, h, &VesselRecord::thrusters, &VesselRecord::thrusterGen, op, "thruster", owner);
+  ThrusterEntry* thruster = ResolveIn(*this, h, &VesselRecord::thrusters, &VesselRecord::thrusterGen, op, "thruster", owner);
+  if (thruster && !thruster->alive) {
+    Report("%s: the thruster was deleted", op);
+    return nullptr;
+  }
+  return thruster;
 }
 ThrusterGroupEntry* World::Group(THGROUP_HANDLE h, const char* op, VesselRecord** owner) {
   ThrusterGroupEntry* group =
