@@ -1,6 +1,5 @@
 #include "world.h"
 
-#include "standins.h"
 #include "text.h"
 
 #include <dlfcn.h>
@@ -195,7 +194,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
       return nullptr;
     }
   } else {
-    record.object = CreateStandIn(className, handle, options.flightModel);
+    record.object = new VESSEL2(handle, options.flightModel);  // passive: the host flies it
   }
 
   // Definition.
@@ -273,10 +272,6 @@ bool World::FindClass(const std::string& className, ClassInfo& info, std::string
   }
   info = ClassInfo{};
   info.name = className;
-  if (IsStandInClass(className)) {
-    classes[className] = info;
-    return true;
-  }
   const std::string path = ClassFilePath(options.configDir, className);
   bool missing = false;
   if (!ReadClassFile(path, info, error, missing)) {
