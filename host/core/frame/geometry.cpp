@@ -1,7 +1,7 @@
 #include "geometry.h"
 
 #include "ground_contact.h"
-#include "simulation.h"
+#include "planet.h"
 
 #include <algorithm>
 #include <cmath>

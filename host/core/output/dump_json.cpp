@@ -2,6 +2,7 @@
 #include "geometry.h"
 #include "json_writer.h"
 #include "loaded_library.h"
+#include "simulation.h"
 #include "world.h"
 
 #include <cmath>

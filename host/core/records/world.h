@@ -6,7 +6,7 @@
 #include "class_file.h"
 #include "file_system.h"
 #include "handles.h"
-#include "simulation.h"
+#include "host_types.h"
 #include "vessel_record.h"
 
 #include <cstdarg>
