@@ -170,7 +170,7 @@ void World::UpdatePhysics() {
     Loads applied;
     applied.force = r.addedForce, applied.torque = r.addedTorque;
     r.addedForce = r.addedTorque = _V(0, 0, 0);
-    const double pressure = AirAt(r.altitude).pressure;
+    const double pressure = r.thrusters.empty() ? 0 : AirAt(r.altitude).pressure;
     if (ParentOf(r)) {
       ThrustLoads(r, pressure, dt, r.propellants);  // a carried vessel burns, its parent moves it
       continue;
