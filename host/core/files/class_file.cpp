@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,17 @@ bool ScanNumbers(const std::string& text, double* values, int count) {
 }
 
 }  // namespace
+
+bool StaysInsideFolder(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  size_t begin = 0;
+  while (begin <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", begin), name.size());
+    if (name.compare(begin, end - begin, "..") == 0) return false;
+    begin = end + 1;
+  }
+  return true;
+}
 
 std::string ClassFilePath(const std::string& configDir, const std::string& className) {
   std::string relative = className;
@@ -67,6 +79,10 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
     if (EqualNoCase(key, "Module")) {
+      if (!StaysInsideFolder(value)) {
+        error = path + ":" + std::to_string(lineNumber) + ": module name '" + value + "' leaves the modules folder";
+        return false;
+      }
       info.moduleName = value;
     } else if (EqualNoCase(key, "MeshName")) {
       info.mesh = value;

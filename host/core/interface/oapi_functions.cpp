@@ -1,5 +1,6 @@
 // The host's global functions: objects and vessels, resources, time and the camera.
 #include "geometry.h"
+#include "text.h"
 #include "world.h"
 
 #include <algorithm>
@@ -62,6 +63,8 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSEL
     why = "the name is empty";
   } else if (className.empty()) {
     why = "the class name is empty";
+  } else if (!varn::IsScenarioName(vesselName)) {
+    why = "it is not a name a scenario can hold";
   } else if (world.VesselByName(vesselName)) {
     why = "a vessel of that name exists already";
   } else {
@@ -126,10 +129,9 @@ double oapiGetSimStep() { return World::Current().simStep; }
 double oapiGetTimeAcceleration() { return World::Current().timeAcceleration; }
 
 void oapiSetTimeAcceleration(double warp) {
-  // The host's range of time acceleration.
-  if (warp < 0.1) warp = 0.1;
-  if (warp > 100000) warp = 100000;
-  World::Current().timeAcceleration = warp;
+  // Into the host's range; a factor that is not a number changes nothing.
+  if (std::isnan(warp)) return;
+  World::Current().timeAcceleration = std::min(std::max(warp, varn::kMinTimeAcceleration), varn::kMaxTimeAcceleration);
 }
 
 int oapiGetOrbiterVersion() { return World::Current().options.hostBuild; }
