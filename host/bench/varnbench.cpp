@@ -76,6 +76,14 @@ std::vector<std::string> AllOpening() {
   return lines;
 }
 
+// Power modules in orbit, turning, with their arrays deployed and tracking the Sun and all four
+// ion engines firing.
+std::vector<std::string> DeployedTrackingFiring() {
+  return {"STATUS Orbiting Earth", "RPOS -6771010 0 0", "RVEL 0 0 7672.593", "AROT 0 0 0", "VROT 0 2 0.5",
+          "PANEL1 1 1.0000",       "PANELEXT 1 1.0000", "PANELEND 1 1.0000", "SOLP 0 0 1 0.25",
+          "THLEVEL 0:1 1:1 2:1 3:1"};
+}
+
 // Forward gear with the steering a little left: the crawler reseats itself twice every step.
 void DriveAndTurn(varn::Simulation& sim, const std::string& vessel) {
   sim.SetFocus(vessel);
@@ -208,6 +216,7 @@ int main(int argc, char** argv) {
       {"crawler, old host", "VARNCRAWLER", 100830, {}, true, DriveAndTurn},
       {"tower EM2", "VARNTOWER2016EM2", varn::kDefaultHostBuild, {"BEACON 1"}, true, nullptr},
       {"building EM2", "VARNVAB2016EM2", varn::kDefaultHostBuild, AllOpening(), false, nullptr},
+      {"power module", "PPB", varn::kDefaultHostBuild, DeployedTrackingFiring(), false, nullptr},
   };
   std::printf("%-20s %8s %8s %16s %16s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step");
   bool allocationFree = true, ok = true;

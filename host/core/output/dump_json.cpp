@@ -6,7 +6,10 @@
 #include "world.h"
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace varn {
 
