@@ -90,8 +90,8 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
       for (const NumberKey& number : numberKeys) {
         if (!EqualNoCase(key, number.key)) continue;
         if (!ScanNumbers(value, number.values, number.count)) {
-          error = where + key + " needs " + std::to_string(number.count) + (number.count == 1 ? " number" : " numbers") +
-                  ", found '" + value + "'";
+          error = where + key + " needs " + std::to_string(number.count) +
+                  (number.count == 1 ? " number" : " numbers") + ", found '" + value + "'";
           return false;
         }
         if (number.values == touchdown)

@@ -211,7 +211,8 @@ bool World::ApplyPendingLevels(VesselRecord& record, std::string& error) {
     } else if (!pending.propellant && index < record.thrusters.size() && record.thrusters[index].alive) {
       record.thrusters[index].level = pending.level;
     } else {
-      error = Where(pending.source, pending.line) + (pending.propellant ? "PRPLEVEL names tank " : "THLEVEL names thruster ") +
+      error = Where(pending.source, pending.line) +
+              (pending.propellant ? "PRPLEVEL names tank " : "THLEVEL names thruster ") +
               std::to_string(pending.index) + ", which vessel '" + record.name + "' does not have";
       ok = false;
     }

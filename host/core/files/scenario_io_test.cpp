@@ -259,8 +259,9 @@ std::unique_ptr<varn::Simulation> LoadFlyer(const std::string& text) {
 TEST(ScenarioWrite, AFlyingVesselLoadsBackToTheSameState) {
   const std::string text =
       varn::ScenarioBuilder()
-          .Add("F", "FLYER", {"STATUS Orbiting Earth", "RPOS 1234.5 -6300000.25 2100000.125", "RVEL 7000.5 1.25 -300.75",
-                              "AROT 12 90 -40", "VROT 1.5 -2 3", "PRPLEVEL 0:0.25 1:0.5", "THLEVEL 1:0.75"})
+          .Add("F", "FLYER",
+               {"STATUS Orbiting Earth", "RPOS 1234.5 -6300000.25 2100000.125", "RVEL 7000.5 1.25 -300.75",
+                "AROT 12 90 -40", "VROT 1.5 -2 3", "PRPLEVEL 0:0.25 1:0.5", "THLEVEL 1:0.75"})
           .Text();
   auto sim = LoadFlyer(text);
   const varn::VesselRecord& loaded = *sim->Find("F");

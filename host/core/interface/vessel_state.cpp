@@ -70,7 +70,23 @@ bool ScanLevels(const char* text, Apply apply) {
     cursor = end;
   }
 }
+// PRPLEVEL (propellant) or THLEVEL levels, kept until the vessel's clbkLoadStateEx returns:
+// the tanks and thrusters they name may not exist yet.
+void ReadLevels(const VesselRecord& r, const char* line, const char* levels, bool propellant) {
+  World& world = World::Current();
+  World::PendingLevel pending{r.slot, propellant, 0, 0, {}, 0};
+  world.LineOrigin(line, pending.source, pending.line);
+  const bool ok = ScanLevels(levels, [&](long index, double level) {
+    pending.index = index, pending.level = level;
+    world.pendingLevels.push_back(pending);
+    return index >= 0;
+  });
+  if (!ok)
+    ReportBadLine(r, line,
+                  propellant ? "PRPLEVEL needs '<tank>:<level>' pairs" : "THLEVEL needs '<thruster>:<level>' pairs");
+}
 }  // namespace
+
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
   VesselRecord* r = Self(this, "GetStatus");
@@ -258,24 +274,9 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
       world.pendingAttachments.push_back(pending);
     }
   } else if (const char* levels = AfterKeyword(line, "PRPLEVEL")) {
-    // Kept until the module's clbkLoadStateEx returns: the tanks may not exist yet.
-    World::PendingLevel pending{r->slot, true, 0, 0, {}, 0};
-    world.LineOrigin(line, pending.source, pending.line);
-    const bool ok = ScanLevels(levels, [&](long index, double level) {
-      pending.index = index, pending.level = level;
-      world.pendingLevels.push_back(pending);
-      return index >= 0;
-    });
-    if (!ok) ReportBadLine(*r, line, "PRPLEVEL needs '<tank>:<level>' pairs");
+    ReadLevels(*r, line, levels, true);
   } else if (const char* levels = AfterKeyword(line, "THLEVEL")) {
-    World::PendingLevel pending{r->slot, false, 0, 0, {}, 0};
-    world.LineOrigin(line, pending.source, pending.line);
-    const bool ok = ScanLevels(levels, [&](long index, double level) {
-      pending.index = index, pending.level = level;
-      world.pendingLevels.push_back(pending);
-      return index >= 0;
-    });
-    if (!ok) ReportBadLine(*r, line, "THLEVEL needs '<thruster>:<level>' pairs");
+    ReadLevels(*r, line, levels, false);
   } else {
     return false;
   }

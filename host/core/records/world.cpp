@@ -258,7 +258,8 @@ PropellantEntry* World::Propellant(PROPELLANT_HANDLE h, const char* op, VesselRe
   return ResolveIn(*this, h, &VesselRecord::propellants, &VesselRecord::propellantGen, op, "propellant", owner);
 }
 ThrusterEntry* World::Thruster(THRUSTER_HANDLE h, const char* op, VesselRecord** owner) {
-  ThrusterEntry* thruster = ResolveIn(*this, h, &VesselRecord::thrusters, &VesselRecord::thrusterGen, op, "thruster", owner);
+  ThrusterEntry* thruster =
+      ResolveIn(*this, h, &VesselRecord::thrusters, &VesselRecord::thrusterGen, op, "thruster", owner);
   if (thruster && !thruster->alive) {
     Report("%s: the thruster was deleted", op);
     return nullptr;
