@@ -18,8 +18,11 @@ class Probe : public VESSEL3 {
     thrusters[0] = CreateThruster(_V(0, 0, -1), _V(0, 0, 1), 100, tank, 3000);
     thrusters[1] = CreateThruster(_V(0, 0, -1), _V(0, 0, 1), 100, tank, 3000);
     thrusters[2] = CreateThruster(_V(0, 0, 1), _V(0, 0, -1), 100, tank, 3000);
-    AddExhaust(thrusters[0], 2, 0.2);
+    AddExhaust(thrusters[0], 2, 0.2, oapiRegisterExhaustTexture("probe_exhaust"));
     AddExhaust(thrusters[2], 2, 0.2);
+    AddExhaustStream(thrusters[2], _V(0, 0, 2), &stream);
+    SetDockParams(_V(0, 0, 2), _V(0, 0, 1), _V(0, 1, 0));
+    CreateAirfoil(LIFT_VERTICAL, _V(0, 0, -1), nullptr, 2, 0, 1.5);
     main = CreateThrusterGroup(thrusters, 2, THGROUP_MAIN);
     retro = CreateThrusterGroup(thrusters + 1, 2, THGROUP_RETRO);
     AddMesh("probe");
@@ -30,6 +33,8 @@ class Probe : public VESSEL3 {
     oapiVCRegisterMFD(1, &mfd);
   }
   THRUSTER_HANDLE thrusters[3] = {};
+  PARTICLESTREAMSPEC stream{0, 1, 2, 3, 0.1, 4, 5, 0.5, PARTICLESTREAMSPEC::EMISSIVE, PARTICLESTREAMSPEC::LVL_LIN,
+                            0, 1, PARTICLESTREAMSPEC::ATM_FLAT, 0, 1, nullptr};
   THGROUP_HANDLE main = nullptr, retro = nullptr;
 };
 
@@ -115,8 +120,16 @@ TEST(FlightOperations, RecordsTheVirtualCockpitAndClearsMeshesWithOrWithoutAnima
   probe.ClearMeshes(false);
   EXPECT_TRUE(r.animations.empty());
   const std::string dump = sim->DumpJson();
-  EXPECT_NE(dump.find("\"centre\""), std::string::npos);
-  EXPECT_NE(dump.find("\"timeAcceleration\""), std::string::npos);
+  for (const char* text :
+       {"\"cw\": [", "\"crossSections\": [", "\"rotDrag\": [", "\"pmi\": [1, 1, 1]", "\"wingAspect\": ",
+        "\"wingEffectiveness\": ", "\"pitchMomentScale\": ", "\"bankMomentScale\": ", "\"trimScale\": ",
+        "\"cogElevation\": ", "\"friction\": [", "\"dock\": {", "\"centreOfMassShift\": [", "\"focusEnabled\": true",
+        "\"transponder\": false", "\"cameraRange\": [", "\"orientation\": 0", "\"chord\": 2", "\"aspect\": 1.5",
+        "\"texture\": \"probe_exhaust\"", "\"pos\": null", "\"params\": [",
+        "\"tank\": 0", "\"ispRef\": 0", "\"pRef\": 101400", "\"efficiency\": 1", "\"default\": true",
+        "\"mfds\": [", "\"centre\": [0, 1.6, 0.5]", "\"rpos\": [", "\"rvel\": [", "\"arot\": [", "\"vrot\": [",
+        "\"airspeed\": ", "\"groundAltitude\": ", "\"timeAcceleration\": 1", "\"events\": ["})
+    EXPECT_NE(dump.find(text), std::string::npos) << text;
 }
 
 }  // namespace
