@@ -5,6 +5,7 @@
 //   Inertia (principal moments per unit mass, x y z), RotResistance (x y z),
 //   TouchdownPoints (x1 y1 z1 x2 y2 z2 x3 y3 z3), MeshName.
 // The same keys set a module class's starting definition, which its module then overrides.
+// "AnimationNames" names the class's animations, comma-separated, in the order they are created.
 #pragma once
 
 #include "host_api.h"
@@ -22,6 +23,7 @@ struct ClassInfo {
   VECTOR3 crossSections{}, pmi{}, rotDrag{};
   std::vector<VECTOR3> touchdown;  // none, or three points
   std::string mesh;
+  std::vector<std::string> animationNames;
 };
 
 // Whether a relative name ('/' or '\' between parts) stays inside its folder: not empty, not

@@ -165,6 +165,7 @@ TEST_F(CreateVessel, DeletingOneLeavesTheOthersUntouched) {
     second = Shed(ship, "B", "Parts\\Piece", _V(0, 0, -50), _V(0, 0, -1));
   };
   auto sim = Load();
+  sim->StartTrace(0);
   sim->Step();
   sim->Step();
   const VECTOR3 before = sim->Find("B")->rpos;
@@ -181,6 +182,11 @@ TEST_F(CreateVessel, DeletingOneLeavesTheOthersUntouched) {
   EXPECT_EQ(events[2].vessel, "A");
   EXPECT_EQ(events[2].by, "");  // asked from outside any callback
   EXPECT_TRUE(sim->Errors().empty());
+  // The trace has the events and the flight rows.
+  const std::string csv = sim->TraceCsv();
+  for (const char* row : {"0.0000,A,event,created\n", "0.0000,B,event,created\n", "0.0400,A,event,deleted\n",
+                          ",B,airspeed,", ",B,mass,250.000\n", ",Ship,vrot,1.0000 2.0000 3.0000\n"})
+    EXPECT_NE(csv.find(row), std::string::npos) << row << csv.substr(0, 2000);
 }
 
 }  // namespace

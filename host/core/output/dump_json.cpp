@@ -129,8 +129,12 @@ void DumpMeshesAndAnimations(JsonWriter& json, const VesselRecord& r) {
   }
   json.EndArray();
   json.Key("animations").BeginArray();
-  for (const auto& animation : r.animations) {
+  for (size_t k = 0; k < r.animations.size(); ++k) {
+    const AnimationEntry& animation = r.animations[k];
     json.BeginObject();
+    json.Key("name");  // null where the class file names no animation k
+    if (k < r.animationNames.size()) json.String(r.animationNames[k]);
+    else json.Null();
     json.Key("state").Number(animation.state);
     json.Key("components").Int(static_cast<long long>(animation.components.size()));
     json.EndObject();

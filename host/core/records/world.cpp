@@ -95,11 +95,7 @@ void World::Warn(const char* format, ...) {
 void World::RecordEvent(const char* event, const std::string& vessel, const std::string& className) {
   const VesselRecord* by = Vessel(caller);
   events.push_back(VesselEvent{simTime, event, vessel, className, by ? by->name : std::string()});
-  if (traceSink) {
-    char time[32];
-    std::snprintf(time, sizeof time, "%.4f", simTime);
-    traceSink(std::string(time) + "," + vessel + ",event," + event);
-  }
+  if (trace) trace->Event(*this, vessel, event);
 }
 
 void World::NotAvailable(const char* operation) { Report("not available in this host: %s", operation); }
@@ -184,6 +180,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.pmi = info.pmi;
   record.rotDrag = info.rotDrag;
   for (const VECTOR3& point : info.touchdown) record.touchdown.push_back(TOUCHDOWNVTX{point, 0, 0, 0, 0});
+  record.animationNames = info.animationNames;
   order.push_back(slotIndex);
   byName.emplace(name, slotIndex);
 
