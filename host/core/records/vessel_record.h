@@ -90,7 +90,7 @@ struct AirfoilEntry {
 struct VirtualCockpit {
   bool hasHud = false;
   VCHUDSPEC hud{};
-  std::vector<std::pair<int, VCMFDSPEC>> mfds;  // display number and its specification
+  std::vector<std::pair<int, VCMFDSPEC>> mfds;  // display number and its record
 };
 
 // One text drawn on the HUD sketchpad. Fixed size, so that drawing allocates nothing.
