@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   context.modulesDir = VARN_DEFAULT_MODULES_DIR;
   context.configDir = VARN_DEFAULT_CONFIG_DIR;
   std::string error;
-  auto sim = varn::LoadSubject(context, varn::SubjectScenario(className, 1, {block}), error);
+  auto sim = varn::LoadSubject(context, varn::SubjectScenario(context, className, 1, {block}), error);
   if (!sim) return 0;
   for (const unsigned char* action = blockEnd + 1; action + 1 < end; action += 2) {
     const int what = action[1] % 4;

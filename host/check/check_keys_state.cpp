@@ -15,7 +15,7 @@ bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::st
                   std::vector<int>& consumed, std::string& problem) {
   std::string error;
   // Every other walk starts near the pad.
-  auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, seed % 2 == 1), error);
+  auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, seed % 2 == 1), error);
   if (!sim) {
     problem = "the vessel does not load: " + error;
     return false;
@@ -177,7 +177,7 @@ Outcome CheckState(const CheckContext& context) {
     std::string error;
     std::vector<std::pair<std::string, std::string>> saves;  // where, what
     {
-      auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, w % 2 == 1), error);
+      auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, w % 2 == 1), error);
       if (!sim) return Fail("the vessel does not load: " + error);
       Walker walker(*sim);
       Rng rng(context.seed + static_cast<std::uint64_t>(w));

@@ -1,6 +1,9 @@
 #include "check_kit.h"
 
+#include "class_file.h"
 #include "file_system.h"
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,12 +16,24 @@ const char* const kSubject = "Subject";
 
 std::string SubjectName(int index) { return index == 0 ? kSubject : kSubject + std::to_string(index + 1); }
 
-std::string SubjectScenario(const std::string& className, int count, const std::vector<std::string>& extraLines,
-                            bool emptyBlocks, bool nearPad) {
+const char* const kPadClass = "LaunchPad";
+
+bool PadAvailable(const CheckContext& context) {
+  ClassInfo info;
+  std::string error;
+  bool missing = false;
+  struct stat library;
+  return ReadClassFile(ClassFilePath(context.configDir, kPadClass), info, error, missing) &&
+         (info.moduleName.empty() || stat((context.modulesDir + "/" + info.moduleName + ".so").c_str(), &library) == 0);
+}
+
+std::string SubjectScenario(const CheckContext& context, const std::string& className, int count,
+                            const std::vector<std::string>& extraLines, bool emptyBlocks, bool nearPad) {
   std::string text = "BEGIN_ENVIRONMENT\nEND_ENVIRONMENT\nBEGIN_FOCUS\n  Ship " + std::string(kSubject) +
-                     "\nEND_FOCUS\nBEGIN_SHIPS\n"
-                     "LP39_VARN:LaunchPad\n  STATUS Landed Earth\n  POS -80.6040000000 28.6083000000\n"
-                     "  HEADING 0\nEND\n";
+                     "\nEND_FOCUS\nBEGIN_SHIPS\n";
+  if (PadAvailable(context))
+    text += "LP39_VARN:" + std::string(kPadClass) +
+            "\n  STATUS Landed Earth\n  POS -80.6040000000 28.6083000000\n  HEADING 0\nEND\n";
   for (int i = 0; i < count; ++i) {
     text += SubjectName(i) + ":" + className + "\n";
     if (!emptyBlocks) {

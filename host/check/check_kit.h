@@ -13,15 +13,18 @@
 
 namespace varn {
 
-// The vessel under test is "Subject" (further instances "Subject2", ...); a launch pad
-// "LP39_VARN" stands about 200 m (or 30 m) east of it, for vessels that look for the pad.
+// The vessel under test is "Subject" (further instances "Subject2", ...). Where the class files
+// have the launch pad ("LaunchPad", served by a built library), a pad "LP39_VARN" stands about
+// 200 m (or 30 m) east of it, for vessels that look for the pad.
 extern const char* const kSubject;
+extern const char* const kPadClass;
 std::string SubjectName(int index);  // 0 -> "Subject"
+bool PadAvailable(const CheckContext& context);
 
 // A scenario of count vessels of the class, landed on a grid, each block with extraLines (or,
 // with emptyBlocks, nothing at all); the first has the focus. With nearPad the grid starts 30 m
 // from the pad instead of 200 m, where vessels that act near the pad do so.
-std::string SubjectScenario(const std::string& className, int count, const std::vector<std::string>& extraLines = {},
+std::string SubjectScenario(const CheckContext& context, const std::string& className, int count, const std::vector<std::string>& extraLines = {},
                             bool emptyBlocks = false, bool nearPad = false);
 
 // Host options for a check: the context's folders, the step length given, and files kept in

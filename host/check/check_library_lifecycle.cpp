@@ -36,7 +36,7 @@ std::vector<double> Pose(Simulation& sim, const std::string& vessel) {
 }
 
 Outcome Independence(const CheckContext& context) {
-  const std::string text = SubjectScenario(context.className, 2);
+  const std::string text = SubjectScenario(context, context.className, 2);
   const std::string other = SubjectName(1);
   std::string error;
   std::vector<double> otherPose;
@@ -103,7 +103,7 @@ Outcome CheckLifecycle(const CheckContext& context) {
   std::string error;
   context.phase("a vessel from an empty scenario block: definition, load, post-creation, steps, save");
   {
-    auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, true), error);
+    auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, true), error);
     if (!sim) return Fail("a vessel with an empty scenario block does not load: " + error);
     Walker walker(*sim);
     if (!walker.Steps(10)) return Fail("an empty scenario block, " + walker.problem);
@@ -122,7 +122,7 @@ Outcome CheckLifecycle(const CheckContext& context) {
 
   context.phase("a hundred instances created, stepped and destroyed");
   {
-    auto sim = LoadSubject(context, SubjectScenario(context.className, 100), error);
+    auto sim = LoadSubject(context, SubjectScenario(context, context.className, 100), error);
     if (!sim) return Fail("a hundred instances do not load: " + error);
     Walker walker(*sim);
     if (!walker.Steps(5)) return Fail("a hundred instances, " + walker.problem);

@@ -4,7 +4,6 @@
 #include "check_tests.h"
 #include "class_file.h"
 #include "json_writer.h"
-#include "standins.h"
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -271,9 +270,8 @@ bool Selected(const CheckOptions& options, const std::string& name) {
   return (options.only.empty() || in(options.only)) && !in(options.skip);
 }
 
-// A class that can be checked: a class file that reads, or one of the host's stand-ins.
+// A class that can be checked: one with a class file that reads.
 bool KnownClass(const CheckOptions& options, const std::string& className, std::string& error) {
-  if (IsStandInClass(className)) return true;
   ClassInfo info;
   bool missing = false;
   if (ReadClassFile(ClassFilePath(options.configDir, className), info, error, missing)) return true;

@@ -25,7 +25,7 @@ Outcome CheckSteps(const CheckContext& context) {
       const std::string where = std::string(c.name) + (nearPad ? ", near the pad" : "");
       context.phase(where);
       std::string error;
-      auto sim = LoadSubject(context, SubjectScenario(context.className, 1, {}, false, nearPad), error, c.dt);
+      auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, nearPad), error, c.dt);
       if (!sim) return Fail(where + ": the vessel does not load: " + error);
       ScriptEvent accelerate;
       accelerate.kind = ScriptEvent::Kind::Accel;
@@ -47,7 +47,7 @@ Outcome CheckDeterminism(const CheckContext& context) {
   for (std::string& output : outputs) {
     context.phase(&output == outputs ? "the walk" : "the walk again");
     std::string error;
-    auto sim = LoadSubject(context, SubjectScenario(context.className, 2), error);
+    auto sim = LoadSubject(context, SubjectScenario(context, context.className, 2), error);
     if (!sim) return Fail("the vessel does not load: " + error);
     Walker walker(*sim);
     Rng rng(context.seed);
@@ -71,7 +71,7 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
              std::string& problem) {
   std::string error;
   // Files on disk, as in a run: the memory version serves tests, not speed.
-  auto sim = LoadSubject(context, SubjectScenario(className, count), error, 0.02, false);
+  auto sim = LoadSubject(context, SubjectScenario(context, className, count), error, 0.02, false);
   if (!sim) {
     problem = "the vessels do not load: " + error;
     return false;
@@ -98,7 +98,7 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
   const auto stop = std::chrono::steady_clock::now();
   cost.allocations = AllocationCount() - before;
   cost.nanosecondsPerVesselStep =
-      std::chrono::duration<double, std::nano>(stop - start).count() / (static_cast<double>(frames) * (count + 1));
+      std::chrono::duration<double, std::nano>(stop - start).count() / (static_cast<double>(frames) * sim->Vessels().size());
   if (!walker.Check("the measured steps")) {
     problem = walker.problem;
     return false;
@@ -110,30 +110,36 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
 
 Outcome CheckCost(const CheckContext& context) {
   const int count = 20, frames = 40 * context.level;
-  // Side by side, the best of three rounds each, so that a busy machine disturbs both alike.
-  Cost best{1e300, 0}, emptyBest{1e300, 0};
+  // Side by side with empty vessels (launch pads), the best of three rounds each, so that a busy
+  // machine disturbs both alike. Without the pad's class there is nothing to compare with.
+  const bool compare = PadAvailable(context);
+  double best = 1e300, emptyBest = 1e300;
   unsigned long long allocations = 0;
   for (int round = 0; round < 3; ++round) {
     context.phase("round " + std::to_string(round + 1) + ": the class, then empty vessels");
     Cost cost, empty;
     std::string problem;
     if (!Measure(context, context.className, count, frames, cost, problem)) return Fail(problem);
-    if (!Measure(context, "LaunchPad", count, frames, empty, problem)) return Fail("empty vessels: " + problem);
-    best.nanosecondsPerVesselStep = std::min(best.nanosecondsPerVesselStep, cost.nanosecondsPerVesselStep);
-    emptyBest.nanosecondsPerVesselStep = std::min(emptyBest.nanosecondsPerVesselStep, empty.nanosecondsPerVesselStep);
+    if (compare && !Measure(context, kPadClass, count, frames, empty, problem)) return Fail("empty vessels: " + problem);
+    best = std::min(best, cost.nanosecondsPerVesselStep);
+    emptyBest = std::min(emptyBest, empty.nanosecondsPerVesselStep);
     allocations += cost.allocations;
   }
-  const double ratio = best.nanosecondsPerVesselStep / std::max(emptyBest.nanosecondsPerVesselStep, 1e-3);
   char text[256];
-  std::snprintf(text, sizeof text, "%.0f ns per vessel-step, %.1f times an empty vessel (%.0f ns); %s", 
-                best.nanosecondsPerVesselStep, ratio, emptyBest.nanosecondsPerVesselStep,
-                !AllocationsCounted() ? "allocations not counted in this build" :
-                allocations == 0      ? "no allocations in steady state" : "");
   if (AllocationsCounted() && allocations > 0) {
     std::snprintf(text, sizeof text, "%llu heap allocations in %d steady-state steps of %d vessels (must be 0)",
                   allocations, 3 * frames, count);
     return Fail(text);
   }
+  const char* counted = AllocationsCounted() ? "no allocations in steady state" : "allocations not counted in this build";
+  if (!compare) {
+    std::snprintf(text, sizeof text, "%.0f ns per vessel-step (no %s class to compare with); %s", best, kPadClass,
+                  counted);
+    return Pass(text);
+  }
+  const double ratio = best / std::max(emptyBest, 1e-3);
+  std::snprintf(text, sizeof text, "%.0f ns per vessel-step, %.1f times an empty vessel (%.0f ns); %s", best, ratio,
+                emptyBest, counted);
   return ratio > 20 ? Outcome{Verdict::Warning, std::string(text) + "; above 20 times"} : Pass(text);
 }
 
