@@ -13,7 +13,7 @@ using namespace crawlertest;
 namespace {
 
 double RadiusOf(const varn::VesselRecord& record) {
-  return length(record.gpos - _V(varn::kEarthDistanceFromSun, 0, 0));
+  return length(record.rpos);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using varn::Simulation;
 namespace {
 
 double RadiusOf(const varn::VesselRecord& record) {
-  return length(record.gpos - _V(varn::kEarthDistanceFromSun, 0, 0));
+  return length(record.rpos);
 }
 
 // Degrees of latitude north of the crawler at which a launcher standing on the ground has its

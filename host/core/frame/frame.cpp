@@ -1,5 +1,7 @@
 // One frame of the simulation, in the order the host promises its modules (see simulation.h).
+#include "flight_model.h"
 #include "geometry.h"
+#include "ground_contact.h"
 #include "world.h"
 
 #include <algorithm>
@@ -151,10 +153,10 @@ void World::PlaceAttached(VesselRecord& child, int depth) {
   const AttachmentEntry& c = child.attachments[childPoint];
   // The child's point takes the parent point's place, direction and rotation.
   child.rot = Multiply(Multiply(parent->rot, PointFrame(p)), Transpose(PointFrame(c)));
-  child.gpos = parent->gpos + mul(parent->rot, p.pos) - mul(child.rot, c.pos);
-  child.gvel = parent->gvel;
+  child.rpos = parent->rpos + mul(parent->rot, p.pos) - mul(child.rot, c.pos);
+  child.rvel = parent->rvel;
   child.landed = false;
-  SurfaceCoordinates(child.gpos, child.lon, child.lat, child.altitude);
+  SurfaceCoordinates(child.rpos, child.lon, child.lat, child.altitude);
   child.heading = HeadingOf(child.rot, child.lon, child.lat);
 }
 
@@ -163,41 +165,30 @@ void World::UpdatePhysics() {
   for (std::uint32_t slot : order) {
     VesselRecord& r = *slots[slot].record;
     if (r.deleted) continue;
-    // Thrust draws on each thruster's tank at maximum thrust / Isp per second of full level.
-    VECTOR3 force = r.forceSum;
-    r.forceSum = _V(0, 0, 0);
-    for (ThrusterEntry& thruster : r.thrusters) {
-      if (thruster.level <= 0 || !thruster.tank) continue;
-      HandleParts parts;
-      if (!UnpackHandle(thruster.tank, parts) || (r.propellantGen & kHandleGenerationMask) != parts.kindGeneration ||
-          parts.index >= r.propellants.size())
+    Loads applied;
+    applied.force = r.addedForce, applied.torque = r.addedTorque;
+    r.addedForce = r.addedTorque = _V(0, 0, 0);
+    const double pressure = AirAt(r.altitude).pressure;
+    if (ParentOf(r)) {
+      ThrustLoads(r, pressure, dt, r.propellants);  // a carried vessel burns, its parent moves it
+      continue;
+    }
+    FlightState state;
+    state.pos = r.rpos, state.vel = r.rvel, state.rot = r.rot, state.vrot = r.vrot;
+    if (r.landed) {
+      Loads pushing = ThrustLoads(r, pressure, 0, r.propellants);
+      pushing += applied;
+      if (!LiftsOff(state, VesselMass(r), pushing)) {
+        ThrustLoads(r, pressure, dt, r.propellants);
         continue;
-      PropellantEntry& tank = r.propellants[parts.index];
-      if (tank.mass <= 0) continue;
-      const double thrust = thruster.maxThrust * thruster.level;
-      if (thruster.isp > 0) tank.mass = std::max(0.0, tank.mass - thrust / thruster.isp * dt);
-      force += unit(thruster.dir) * thrust;
+      }
+      r.landed = false;
     }
-    if (r.landed || ParentOf(r)) continue;
-    // Free flight under gravity.
-    double mass = r.emptyMass;
-    for (const auto& tank : r.propellants) mass += tank.mass;
-    const VECTOR3 radius = r.gpos - EarthCentre();
-    const double distance = length(radius);
-    VECTOR3 accel = radius * (-kEarthGM / (distance * distance * distance));
-    if (mass > 0) accel += mul(r.rot, force) / mass;
-    r.gvel += accel * dt;
-    r.gpos += r.gvel * dt;
-    SurfaceCoordinates(r.gpos, r.lon, r.lat, r.altitude);
-    // Touching the ground ends free flight: the vessel stands on its touchdown points.
-    double lowest = r.altitude + TouchdownHeight(r);
-    for (const auto& point : r.touchdown) {
-      double lon, lat, altitude;
-      SurfaceCoordinates(r.gpos + mul(r.rot, point.pos), lon, lat, altitude);
-      lowest = std::min(lowest, altitude);
-    }
-    if (lowest < 0 && dotp(r.gvel, radius) <= 0) {
-      r.heading = HeadingOf(r.rot, r.lon, r.lat);
+    const FlightStep step = StepFreeFlight(r, state, applied, dt, r.propellants);
+    r.rpos = step.next.pos, r.rvel = step.next.vel, r.rot = step.next.rot, r.vrot = step.next.vrot;
+    SurfaceCoordinates(r.rpos, r.lon, r.lat, r.altitude);
+    if (TouchesDown(r, step.next)) {
+      r.heading = LandingHeading(r);
       PlaceLanded(r);
     }
   }

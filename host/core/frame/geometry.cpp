@@ -1,5 +1,6 @@
 #include "geometry.h"
 
+#include "ground_contact.h"
 #include "simulation.h"
 
 #include <algorithm>
@@ -56,11 +57,10 @@ MATRIX3 SurfaceRotation(double lon, double lat, double heading) {
 VECTOR3 SurfacePosition(double lon, double lat, double altitude) {
   VECTOR3 up, north, east;
   SurfaceAxes(lon, lat, up, north, east);
-  return EarthCentre() + up * (kEarthRadius + altitude);
+  return up * (kEarthRadius + altitude);
 }
 
-void SurfaceCoordinates(const VECTOR3& global, double& lon, double& lat, double& altitude) {
-  const VECTOR3 r = global - EarthCentre();
+void SurfaceCoordinates(const VECTOR3& r, double& lon, double& lat, double& altitude) {
   const double distance = length(r);
   altitude = distance - kEarthRadius;
   lat = distance > 0 ? std::asin(std::max(-1.0, std::min(1.0, r.y / distance))) : 0;
@@ -76,20 +76,18 @@ double HeadingOf(const MATRIX3& rot, double lon, double lat) {
   return heading;
 }
 
-double TouchdownHeight(const VesselRecord& record) {
-  if (record.touchdown.empty()) return 0;
-  double lowest = record.touchdown[0].pos.y;
-  for (const auto& point : record.touchdown) lowest = std::min(lowest, point.pos.y);
-  return lowest;
+void PlaceLanded(VesselRecord& record) {
+  const Standing standing = StandingOn(record.touchdown);
+  record.landed = true;
+  record.altitude = standing.height;
+  record.rot = Multiply(SurfaceRotation(record.lon, record.lat, record.heading), standing.frame);
+  record.rpos = SurfacePosition(record.lon, record.lat, record.altitude);
+  record.rvel = _V(0, 0, 0);
+  record.vrot = _V(0, 0, 0);
 }
 
-void PlaceLanded(VesselRecord& record) {
-  record.landed = true;
-  record.altitude = -TouchdownHeight(record);
-  record.rot = SurfaceRotation(record.lon, record.lat, record.heading);
-  record.gpos = SurfacePosition(record.lon, record.lat, record.altitude);
-  record.gvel = _V(0, 0, 0);
-  record.vrot = _V(0, 0, 0);
+double LandingHeading(const VesselRecord& record) {
+  return HeadingOf(Multiply(record.rot, Transpose(StandingOn(record.touchdown).frame)), record.lon, record.lat);
 }
 
 MATRIX3 RotationFromEuler(const VECTOR3& arot) {

@@ -15,16 +15,18 @@ namespace varn {
 VECTOR3 EarthCentre();
 // Vessel-frame-to-global rotation of a vessel standing at lon, lat with the given heading.
 MATRIX3 SurfaceRotation(double lon, double lat, double heading);
+// Position relative to the planet's centre of a point at a surface position and altitude.
 VECTOR3 SurfacePosition(double lon, double lat, double altitude);
-// Longitude, latitude and altitude of a global position.
-void SurfaceCoordinates(const VECTOR3& global, double& lon, double& lat, double& altitude);
+// Longitude, latitude and altitude of a position relative to the planet's centre.
+void SurfaceCoordinates(const VECTOR3& rpos, double& lon, double& lat, double& altitude);
 // Heading of a rotated vessel's forward axis at a surface position.
 double HeadingOf(const MATRIX3& rot, double lon, double lat);
 
-// Height of the vessel's lowest touchdown point in its own frame (0 without points).
-double TouchdownHeight(const VesselRecord& record);
-// Puts a landed vessel on the ground at its lon, lat and heading.
+// Puts a landed vessel on the ground at its lon, lat and heading, resting on the plane of its
+// first three touchdown points (see ground_contact.h).
 void PlaceLanded(VesselRecord& record);
+// The heading a free vessel keeps when it lands.
+double LandingHeading(const VesselRecord& record);
 
 MATRIX3 RotationFromEuler(const VECTOR3& arot);
 VECTOR3 EulerFromRotation(const MATRIX3& rot);

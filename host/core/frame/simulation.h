@@ -18,6 +18,7 @@
 
 #include "file_system.h"
 #include "host_api.h"
+#include "planet.h"
 #include "vessel_record.h"
 
 #include <cstdint>
@@ -27,11 +28,6 @@
 #include <vector>
 
 namespace varn {
-
-// The planet every vessel stands on or flies around.
-const double kEarthRadius = 6371010.0;
-const double kEarthGM = 3.986004418e14;
-const double kEarthDistanceFromSun = 1.496e11;  // along global +x; the Sun is the global origin
 
 // The build number the host reports unless a run sets another.
 const int kDefaultHostBuild = 160903;

@@ -60,11 +60,11 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSEL
     return nullptr;
   }
   r->landed = false;
-  r->gpos = varn::EarthCentre() + status.rpos;
-  r->gvel = status.rvel;
+  r->rpos = status.rpos;
+  r->rvel = status.rvel;
   r->vrot = status.vrot;
   r->rot = varn::RotationFromEuler(status.arot);
-  varn::SurfaceCoordinates(r->gpos, r->lon, r->lat, r->altitude);
+  varn::SurfaceCoordinates(r->rpos, r->lon, r->lat, r->altitude);
   if (status.status == 1) {
     r->heading = varn::HeadingOf(r->rot, r->lon, r->lat);
     varn::PlaceLanded(*r);

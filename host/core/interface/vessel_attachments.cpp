@@ -157,7 +157,7 @@ bool VESSEL::DetachChild(ATTACHMENTHANDLE attachment, double vel) const {
   world.Unlink(*point);
   // The child flies free, pushed along the point's direction.
   child->landed = false;
-  child->gvel = parent->gvel + mul(parent->rot, point->dir) * vel;
+  child->rvel = parent->rvel + mul(parent->rot, point->dir) * vel;
   return true;
 }
 

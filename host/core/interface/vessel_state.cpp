@@ -17,7 +17,7 @@ namespace {
 const double kDegree = M_PI / 180.0;
 
 // Global position and rotation of a vessel whatever its status.
-const VECTOR3& PositionOf(const VesselRecord& r) { return r.gpos; }
+const VECTOR3& PositionOf(const VesselRecord& r) { return r.rpos; }
 
 // Scans exactly count numbers from text; false if any does not scan or text is left over.
 bool ScanNumbers(const char* text, double* values, int count) {
@@ -73,8 +73,8 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
   VesselRecord* r = Self(this, "GetStatus");
   status = VESSELSTATUS{};
   if (!r) return;
-  status.rpos = r->gpos - varn::EarthCentre();
-  status.rvel = r->gvel;
+  status.rpos = r->rpos;
+  status.rvel = r->rvel;
   status.vrot = r->vrot;
   status.arot = varn::EulerFromRotation(r->rot);
   status.status = r->landed ? 1 : 0;
@@ -95,15 +95,15 @@ void VESSEL::GetStatusEx(void* status) const {
   }
   vs->status = r->landed ? 1 : 0;
   vs->rbody = nullptr;
-  vs->rpos = r->gpos - varn::EarthCentre();
-  vs->rvel = r->gvel;
+  vs->rpos = r->rpos;
+  vs->rvel = r->rvel;
   vs->vrot = r->vrot;
   vs->arot = varn::EulerFromRotation(r->rot);
   if (r->landed) {
     vs->surf_lng = r->lon, vs->surf_lat = r->lat, vs->surf_hdg = r->heading;
   } else {
     double altitude;
-    varn::SurfaceCoordinates(r->gpos, vs->surf_lng, vs->surf_lat, altitude);
+    varn::SurfaceCoordinates(r->rpos, vs->surf_lng, vs->surf_lat, altitude);
     vs->surf_hdg = varn::HeadingOf(r->rot, vs->surf_lng, vs->surf_lat);
   }
   vs->xpdr = 0;
@@ -124,11 +124,11 @@ void VESSEL::DefSetStateEx(const void* status) const {
     varn::PlaceLanded(*r);
   } else {
     r->landed = false;
-    r->gpos = varn::EarthCentre() + vs->rpos;
-    r->gvel = vs->rvel;
+    r->rpos = vs->rpos;
+    r->rvel = vs->rvel;
     r->vrot = vs->vrot;
     r->rot = varn::RotationFromEuler(vs->arot);
-    varn::SurfaceCoordinates(r->gpos, r->lon, r->lat, r->altitude);
+    varn::SurfaceCoordinates(r->rpos, r->lon, r->lat, r->altitude);
   }
 }
 
@@ -143,32 +143,32 @@ void VESSEL::GetRelativeVel(OBJHANDLE hRef, VECTOR3& vel) const {
   World& world = World::Current();
   VesselRecord* r = Self(this, "GetRelativeVel");
   VesselRecord* ref = world.Vessel(hRef, "GetRelativeVel");
-  vel = (r && ref) ? r->gvel - ref->gvel : _V(0, 0, 0);
+  vel = (r && ref) ? r->rvel - ref->rvel : _V(0, 0, 0);
 }
 
 void VESSEL::GetGlobalPos(VECTOR3& pos) const {
   VesselRecord* r = Self(this, "GetGlobalPos");
-  pos = r ? r->gpos : _V(0, 0, 0);
+  pos = r ? varn::EarthCentre() + r->rpos : _V(0, 0, 0);
 }
 
 void VESSEL::GetGlobalVel(VECTOR3& vel) const {
   VesselRecord* r = Self(this, "GetGlobalVel");
-  vel = r ? r->gvel : _V(0, 0, 0);
+  vel = r ? r->rvel : _V(0, 0, 0);
 }
 
 void VESSEL::Local2Global(const VECTOR3& local, VECTOR3& global) const {
   VesselRecord* r = Self(this, "Local2Global");
-  global = r ? r->gpos + mul(r->rot, local) : local;
+  global = r ? varn::EarthCentre() + r->rpos + mul(r->rot, local) : local;
 }
 
 void VESSEL::Global2Local(const VECTOR3& global, VECTOR3& local) const {
   VesselRecord* r = Self(this, "Global2Local");
-  local = r ? tmul(r->rot, global - r->gpos) : global;
+  local = r ? tmul(r->rot, global - varn::EarthCentre() - r->rpos) : global;
 }
 
 void VESSEL::Local2Rel(const VECTOR3& local, VECTOR3& rel) const {
   VesselRecord* r = Self(this, "Local2Rel");
-  rel = r ? r->gpos + mul(r->rot, local) - varn::EarthCentre() : local;
+  rel = r ? r->rpos + mul(r->rot, local) : local;
 }
 
 void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
@@ -179,16 +179,19 @@ void VESSEL::GlobalRot(const VECTOR3& rloc, VECTOR3& rglob) const {
 double VESSEL::GetAltitude(AltitudeMode) const {
   // The planet is a smooth sphere: the ground is at the mean radius.
   VesselRecord* r = Self(this, "GetAltitude");
-  return r ? length(r->gpos - varn::EarthCentre()) - varn::kEarthRadius : 0;
+  return r ? length(r->rpos) - varn::kEarthRadius : 0;
 }
 
 double VESSEL::GetAirspeed() const {
   VesselRecord* r = Self(this, "GetAirspeed");
-  return r ? length(r->gvel) : 0;
+  return r ? length(r->rvel) : 0;
 }
 
-void VESSEL::AddForce(const VECTOR3& F, const VECTOR3&) const {
-  if (VesselRecord* r = Self(this, "AddForce")) r->forceSum += F;
+void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
+  if (VesselRecord* record = Self(this, "AddForce")) {
+    record->addedForce += F;
+    record->addedTorque += crossp(r, F);
+  }
 }
 
 bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
@@ -271,12 +274,12 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     oapiWriteScenario_string(scn, "HEADING", text);
   } else {
     oapiWriteScenario_string(scn, "STATUS", "Orbiting Earth");
-    const VECTOR3 rpos = r->gpos - varn::EarthCentre();
+    const VECTOR3 rpos = r->rpos;
     const VECTOR3 arot = varn::EulerFromRotation(r->rot) / kDegree;
     const VECTOR3 vrot = r->vrot / kDegree;
     std::snprintf(text, sizeof text, "%.4f %.4f %.4f", rpos.x, rpos.y, rpos.z);
     oapiWriteScenario_string(scn, "RPOS", text);
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", r->gvel.x, r->gvel.y, r->gvel.z);
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", r->rvel.x, r->rvel.y, r->rvel.z);
     oapiWriteScenario_string(scn, "RVEL", text);
     std::snprintf(text, sizeof text, "%.6f %.6f %.6f", arot.x, arot.y, arot.z);
     oapiWriteScenario_string(scn, "AROT", text);

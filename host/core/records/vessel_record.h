@@ -121,10 +121,10 @@ struct VesselRecord {
   bool landed = true;
   double lon = 0, lat = 0, heading = 0;  // radians
   double altitude = 0;                   // of the origin above the mean radius
-  VECTOR3 gpos{}, gvel{};                // global position and velocity
+  VECTOR3 rpos{}, rvel{};                // position and velocity relative to the planet's centre
   MATRIX3 rot{};                         // vessel frame to global frame
-  VECTOR3 arot{}, vrot{};                // free vessels: Euler angles, angular velocity
-  VECTOR3 forceSum{};                    // AddForce in this step, vessel frame
+  VECTOR3 vrot{};                        // angular velocity in the vessel frame, rad/s
+  VECTOR3 addedForce{}, addedTorque{};   // AddForce in this step, vessel frame
 
   std::vector<MeshEntry> meshes;
   std::vector<AnimationEntry> animations;

@@ -1,0 +1,81 @@
+// The flight model: one step of a free vessel around the one planet. The frame calls it for
+// every vessel that is neither landed nor attached; tests call it alone.
+//
+// In: the vessel's definition (its record: mass, tanks, thrusters, drag, airfoils, inertia),
+// its state, the forces modules added for this step, the step length. Out: the new state, the
+// forces and torques of the step, and the propellant each tank gave. Nothing else is read or
+// written: no globals, no clock, no allocation.
+//
+// Forces, in the vessel frame about its origin (the centre of mass):
+//   - gravity of the planet (point mass);
+//   - drag per vessel axis: -½ρ|v| v_i CW_i A_i, with CW z+ or z- by the sign of the flow;
+//   - airfoils: lift perpendicular to the flow in the airfoil's plane, drag along it, both
+//     q·S·c, and the moment q·S·chord·cm about the airfoil's axis, from the module's function;
+//   - the pitch and bank moment scales, turning the vessel towards flying along the flow (a
+//     negative scale: tail first), and the rotation drag damping rotation, both growing with
+//     the air's density and the airspeed;
+//   - thrust: level × maximum thrust along each thruster's direction at its position, from a
+//     tank with propellant, which gives thrust / (Isp × efficiency) per second;
+//   - the forces modules added (AddForce) for this step.
+// Motion: Newton's law for the centre of mass, Euler's equations for the rotation with the
+// principal moments of inertia (PMI × mass), attitude as a unit quaternion. Integrated by RK4
+// with sub-steps: each step is cut so that every sub-step is short against the fastest drag
+// or damping time of the vessel (see SubSteps), so that a parachute at high time acceleration
+// settles without oscillating.
+#pragma once
+
+#include "atmosphere.h"
+#include "host_api.h"
+#include "vessel_record.h"
+
+#include <vector>
+
+namespace varn {
+
+// A free vessel's state. Positions relative to the planet's centre keep their precision.
+struct FlightState {
+  VECTOR3 pos{};   // m, relative to the planet's centre, global axes
+  VECTOR3 vel{};   // m/s, relative to the planet (and to its non-rotating air)
+  MATRIX3 rot{};   // vessel frame to global axes, orthonormal
+  VECTOR3 vrot{};  // angular velocity in the vessel frame, rad/s
+};
+
+// A force and its torque about the centre of mass, both in the vessel frame.
+struct Loads {
+  VECTOR3 force{}, torque{};
+  Loads& operator+=(const Loads& other) {
+    force += other.force;
+    torque += other.torque;
+    return *this;
+  }
+};
+
+struct FlightStep {
+  FlightState next;
+  Loads aero;    // drag, airfoils, moments at the step's start
+  Loads thrust;  // of the thrusters, over the step
+  double airspeed = 0;
+  int subSteps = 1;
+};
+
+// The vessel's mass now: empty mass plus its propellant.
+double VesselMass(const VesselRecord& vessel);
+
+// Aerodynamic loads on a vessel flying at the given state through the given air.
+Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air);
+
+// Thrust loads of every firing thruster over a step of dt, at ambient pressure; the
+// propellant they burn is taken from tanks (the vessel's tanks, in and out). A tank that runs
+// dry within the step gives the thrust of the part of the step it lasted.
+Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt, std::vector<PropellantEntry>& tanks);
+
+// One step of free flight. applied: the loads modules added for this step. tanks: the vessel's
+// tanks (usually vessel.propellants), reduced by what the thrusters burn; the mass of the step
+// is the mass before the burn.
+FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, const Loads& applied, double dt,
+                          std::vector<PropellantEntry>& tanks);
+
+// Gravitational acceleration of the planet at a position relative to its centre.
+VECTOR3 Gravity(const VECTOR3& pos);
+
+}  // namespace varn
