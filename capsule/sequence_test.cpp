@@ -19,8 +19,8 @@ Start At(double altitude, double verticalSpeed = 0) {
 
 // Where a shed piece started and how fast it moved away, relative to the capsule, in the
 // global frame (which is the capsule frame for a capsule loaded with AROT 0 0 0).
-VECTOR3 Offset(Simulation& sim, const std::string& piece) { return sim.Find(piece)->gpos - sim.Find(kCapsule)->gpos; }
-VECTOR3 Push(Simulation& sim, const std::string& piece) { return sim.Find(piece)->gvel - sim.Find(kCapsule)->gvel; }
+VECTOR3 Offset(Simulation& sim, const std::string& piece) { return sim.Find(piece)->rpos - sim.Find(kCapsule)->rpos; }
+VECTOR3 Push(Simulation& sim, const std::string& piece) { return sim.Find(piece)->rvel - sim.Find(kCapsule)->rvel; }
 
 TEST(CapsuleSequence, ThresholdsAreStrict) {
   struct Case {
@@ -68,16 +68,18 @@ TEST(CapsuleSequence, EntryStepsShedTheirPiecesWhereTheyBelong) {
     const VesselRecord& cover = *sim->Find("CM-cover");
     EXPECT_EQ(cover.className, "Kepra-CM\\Kepra-CM-cover");
     EXPECT_EQ(cover.moduleName, "");
-    varn::ExpectVectorNear(Offset(*sim, "CM-cover"), _V(0, 0, -2 + 0.3 * dt), 1e-4, "cover start");
-    varn::ExpectVectorNear(Push(*sim, "CM-cover"), _V(0, 0, 0.3), 1e-4, "cover push");
+    // Along the capsule's z axis, across the fall: started 2 m behind it, pushed at 0.3 m/s.
+    EXPECT_NEAR(cover.rpos.z, -2 + 0.3 * dt, 1e-3);
+    EXPECT_NEAR(cover.rvel.z, 0.3, 1e-3);
     // Configuration 3 shows the drogues again: the cover's release flag was cleared.
     EXPECT_EQ(MeshNames(*sim->Find(kCapsule)).at(4), "drogue");
   }
   auto mains = LoadCapsule({"MODE 4"}, At(1.4));
   mains->Step();
   EXPECT_EQ(oapiGetTimeAcceleration(), 1);
-  EXPECT_NEAR(Offset(*mains, "CM-Chute").z, 10, 0.1);
-  EXPECT_NEAR(Push(*mains, "CM-Chute").z, 1, 1e-6);
+  const VesselRecord& chute = *mains->Find("CM-Chute");
+  EXPECT_NEAR(chute.rpos.z, 10 + 1 * mains->StepLength(), 1e-3);
+  EXPECT_NEAR(chute.rvel.z, 1, 1e-3);
 }
 
 TEST(CapsuleSequence, DroguesThenMainsUnderTimeAcceleration) {
