@@ -173,7 +173,7 @@ TEST(CapsuleDemos, EntryFromOrbitToSplashdown) {
   EXPECT_GT(run.To(6)->verticalSpeed, -10) << "splashdown under the mains";
   for (const char* piece : {"Kepra-cover", "Kepra-Drogue", "Kepra-Chute"}) EXPECT_TRUE(sim.Find(piece)) << piece;
   EXPECT_EQ(MeshNames(*sim.Find(kDemoCapsule)),
-            (std::vector<std::string>{"astro", "CM", "panel", "hatch", "Kepra-CM\\kepra-balloons", "heatshield"}));
+            (std::vector<std::string>{"astro", "CM", "panel", "hatch", "balloons", "heatshield"}));
 }
 
 TEST(CapsuleDemos, EntryHeatShieldShowsFrom82Kilometres) {
