@@ -70,10 +70,13 @@ bool IsBuilt(const varn::HostOptions& options, const char* className) {
 bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& base, Result& result) {
   varn::ScenarioBuilder builder;
   if (c.withPad) builder.AddLanded("LP39_VARN", "LaunchPad", -80.6040, 28.6083, 0);
+  // Cases whose lines begin with a STATUS line give each vessel its state themselves.
+  const bool ownState = !c.extraLines.empty() && c.extraLines[0].rfind("STATUS", 0) == 0;
   for (int i = 0; i < vessels; ++i) {
+    const std::string name = std::string(c.className) + "-" + std::to_string(i);
     // Spread over a grid of about 200 m, near the pad.
-    builder.AddLanded(std::string(c.className) + "-" + std::to_string(i), c.className, -80.60 + 0.002 * (i % 40),
-                      28.60 + 0.002 * (i / 40), 0, c.extraLines);
+    if (ownState) builder.Add(name, c.className, c.extraLines);
+    else builder.AddLanded(name, c.className, -80.60 + 0.002 * (i % 40), 28.60 + 0.002 * (i / 40), 0, c.extraLines);
   }
   varn::HostOptions options = base;
   options.hostBuild = c.hostBuild;
@@ -141,6 +144,11 @@ int main(int argc, char** argv) {
       {"crawler, old host", "VARNCRAWLER", 100830, {}, true, DriveAndTurn},
       {"tower EM2", "VARNTOWER2016EM2", varn::kDefaultHostBuild, {"BEACON 1"}, true, nullptr},
       {"building EM2", "VARNVAB2016EM2", varn::kDefaultHostBuild, AllOpening(), false, nullptr},
+      // Capsules 400 km up in a circular orbit, and under drogues 1.9 km up at their descent speed.
+      {"capsule, orbit", "CEV", varn::kDefaultHostBuild,
+       {"STATUS Orbiting Earth", "RPOS 6771010 0 0", "RVEL 0 0 7672.6", "AROT 0 0 0", "MODE 0"}, false, nullptr},
+      {"capsule, drogues", "CEV", varn::kDefaultHostBuild,
+       {"STATUS Orbiting Earth", "RPOS 6372910 0 0", "RVEL -27 0 0", "AROT 0 90 0", "MODE 3"}, false, nullptr},
   };
   std::printf("%-20s %8s %8s %16s %16s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step");
   bool allocationFree = true, ok = true;
