@@ -15,8 +15,8 @@ const double kAspectRatio = 1.27;
 const double kWingEfficiency = 0.3;
 
 const double kLiftVertical[kPoints] = {0, -0.12, -0.1, 0, 0, 0, 0, 0, 0, 0, 0.1, 0.12, 0};
-const double kMomentVertical[kPoints] = {0,       -0.0002, -0.0004, -0.0004, -0.0003, -0.0002, 0,
-                                         0.0002,  0.0003,  0.0004,  0.0004,  0.0002,  0};
+const double kMomentVertical[kPoints] = {0,      -0.0002, -0.0004, -0.0004, -0.0003, -0.0002, 0,
+                                         0.0002, 0.0003,  0.0004,  0.0004,  0.0002,  0};
 const double kLiftHorizontal[kPoints] = {0, -0.1, -0.1, 0, 0, 0, 0, 0, 0, 0, 0.1, 0.1, 0};
 
 // The table segment of an angle of attack and the fraction along it; +180 degrees is the end of

@@ -12,10 +12,10 @@ VESSEL_MODULE_INFO(__DATE__, __DATE__)
 namespace {
 
 const char* const kMeshFiles[kMeshCount] = {
-    "Kepra-CM\\kepra-CM",        "Kepra-CM\\kepra-SM",     "Kepra-CM\\kepra-solar0", "Kepra-CM\\kepra-solar1",
-    "Kepra-CM\\kepra-solar2",    "Kepra-CM\\kepra-solar3", "Kepra-CM\\kepra-panel",  "Kepra-CM\\kepra-astro",
-    "Kepra-CM\\kepra-cover",     "Kepra-CM\\kepra-hatch",  "Kepra-CM\\kepra-drogue", "Kepra-CM\\kepra-chute",
-    "Kepra-CM\\kepra-heatshield", "Kepra-CM\\kepra-fair1", "Kepra-CM\\kepra-fair2",  "Kepra-CM\\kepra-fair3",
+    "Kepra-CM\\kepra-CM",         "Kepra-CM\\kepra-SM",     "Kepra-CM\\kepra-solar0", "Kepra-CM\\kepra-solar1",
+    "Kepra-CM\\kepra-solar2",     "Kepra-CM\\kepra-solar3", "Kepra-CM\\kepra-panel",  "Kepra-CM\\kepra-astro",
+    "Kepra-CM\\kepra-cover",      "Kepra-CM\\kepra-hatch",  "Kepra-CM\\kepra-drogue", "Kepra-CM\\kepra-chute",
+    "Kepra-CM\\kepra-heatshield", "Kepra-CM\\kepra-fair1",  "Kepra-CM\\kepra-fair2",  "Kepra-CM\\kepra-fair3",
     "Kepra-CM\\kepra-las",
 };
 

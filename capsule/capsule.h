@@ -18,21 +18,36 @@ namespace capsule {
 
 // The configurations, the scenario value "MODE".
 enum CapsuleMode : int {
-  OrbitStowed = 0,      // crew and service module, arrays stowed
-  OrbitArrays = 1,      // crew and service module, arrays out
-  Entry = 2,            // crew module alone
-  Drogues = 3,          // under drogue parachutes
-  Mains = 4,            // under main parachutes (a saved 5 is read as this)
-  Floating = 6,         // on the water with flotation bags
-  LaunchStack = 10,     // with abort tower and, with the fairing flag, the fairing panels
+  OrbitStowed = 0,   // crew and service module, arrays stowed
+  OrbitArrays = 1,   // crew and service module, arrays out
+  Entry = 2,         // crew module alone
+  Drogues = 3,       // under drogue parachutes
+  Mains = 4,         // under main parachutes (a saved 5 is read as this)
+  Floating = 6,      // on the water with flotation bags
+  LaunchStack = 10,  // with abort tower and, with the fairing flag, the fairing panels
   StackNoFairings = 11,
-  Abort = 12,           // pulled away by the firing abort tower
+  Abort = 12,  // pulled away by the firing abort tower
 };
 
 // The meshes loaded at construction, in loading order.
 enum MeshId {
-  MeshCM, MeshSM, MeshSolar0, MeshSolar1, MeshSolar2, MeshSolar3, MeshPanel, MeshAstro, MeshCover,
-  MeshHatch, MeshDrogue, MeshChute, MeshHeatshield, MeshFair1, MeshFair2, MeshFair3, MeshLas,
+  MeshCM,
+  MeshSM,
+  MeshSolar0,
+  MeshSolar1,
+  MeshSolar2,
+  MeshSolar3,
+  MeshPanel,
+  MeshAstro,
+  MeshCover,
+  MeshHatch,
+  MeshDrogue,
+  MeshChute,
+  MeshHeatshield,
+  MeshFair1,
+  MeshFair2,
+  MeshFair3,
+  MeshLas,
   kMeshCount
 };
 
@@ -120,11 +135,11 @@ class CEV : public VESSEL2 {
   VESSEL* Shed(const char* suffix, const char* className, const VECTOR3& point, const VECTOR3& push, DWORD flag,
                OBJHANDLE* created = nullptr);
 
-  Mechanism hatch;  // status and position of the side hatch
-  PROPELLANT_HANDLE abortTank = nullptr;        // abort motor (configuration 12)
-  PROPELLANT_HANDLE mainTank = nullptr;         // service module, or the smoke timer in 12
-  PROPELLANT_HANDLE crewModuleTank = nullptr;   // crew module attitude, or the splash effect in 6
-  double fairingFlag = 0;  // the launch stack carries fairing panels
+  Mechanism hatch;                             // status and position of the side hatch
+  PROPELLANT_HANDLE abortTank = nullptr;       // abort motor (configuration 12)
+  PROPELLANT_HANDLE mainTank = nullptr;        // service module, or the smoke timer in 12
+  PROPELLANT_HANDLE crewModuleTank = nullptr;  // crew module attitude, or the splash effect in 6
+  double fairingFlag = 0;                      // the launch stack carries fairing panels
   int mode = capsule::OrbitStowed;
   double partShed = 0;  // the automatic sequence has released the cover (in 2) or drogues (in 3)
   int arrayState = 0;   // which deployed array mesh configuration 1 shows

@@ -12,7 +12,7 @@ const double kHeatshieldAltitude = 82000;
 
 // The touchdown points under the main parachutes and on the water.
 const TOUCHDOWNVTX kTouchdownTable[6] = {
-    {{{0, -3.6, -1.2}}, 90000, 100, 3.0, 0.2}, {{{-3.0, 2.0, -1.1}}, 90000, 100, 3.0, 0.2},
+    {{{0, -3.6, -1.2}}, 90000, 100, 3.0, 0.2},  {{{-3.0, 2.0, -1.1}}, 90000, 100, 3.0, 0.2},
     {{{3.0, 2.0, -1.1}}, 90000, 100, 3.0, 0.2}, {{{0, -5.0, 3.0}}, 80000, 100, 3.0, 0},
     {{{-5.0, 4.0, 3.0}}, 80000, 100, 3.0, 0},   {{{5.0, 4.0, 3.0}}, 80000, 100, 3.0, 0},
 };
@@ -115,8 +115,10 @@ void CEV::SetupUnderChute(int newMode) {
   SetEmptyMass(10220);
   SetTrimScale(0);
   ClearAirfoilDefinitions();
-  if (drogues) SetCW(1.5, 1.5, 1, 1);
-  else SetCW(2, 2, 1, 1);
+  if (drogues)
+    SetCW(1.5, 1.5, 1, 1);
+  else
+    SetCW(2, 2, 1, 1);
   SetCrossSections(drogues ? _V(29, 35, 150) : _V(26, 26, 2000));
   SetRotDrag(drogues ? _V(0.1, 0.1, 0.1) : _V(0.5, 0.5, 0.3));
   SetPitchMomentScale(-0.0002);
@@ -211,8 +213,10 @@ void CEV::SetupMeshes() {
     case OrbitArrays:
       add(MeshCover);
       add(MeshSM);
-      if (mode == OrbitStowed) add(MeshSolar0);
-      else add(arrayState == 0 ? MeshSolar1 : (arrayState == 1 ? MeshSolar2 : MeshSolar3));
+      if (mode == OrbitStowed)
+        add(MeshSolar0);
+      else
+        add(arrayState == 0 ? MeshSolar1 : (arrayState == 1 ? MeshSolar2 : MeshSolar3));
       break;
     case Entry:
       if (partShed == 0) add(MeshCover);

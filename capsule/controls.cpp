@@ -29,8 +29,10 @@ int CEV::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
       }
       return 1;
     case OAPI_KEY_S:
-      if (mode == OrbitStowed) SetupConfiguration(OrbitArrays);
-      else if (mode == OrbitArrays) arrayState = arrayState == 0 ? 1 : 0;
+      if (mode == OrbitStowed)
+        SetupConfiguration(OrbitArrays);
+      else if (mode == OrbitArrays)
+        arrayState = arrayState == 0 ? 1 : 0;
       SetupMeshes();
       DeleteFairingVessels();
       return 1;
