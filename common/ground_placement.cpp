@@ -16,7 +16,7 @@ void Reseat(VESSEL2& vessel, VESSELSTATUS2& status, const char* fileName, Form f
     oapiWriteScenario_string(out, "STATUS", "Landed Earth");
     oapiWriteScenario_float(out, "HEADING", status.surf_hdg * kDegreesPerRadian);
     if (form == Form::Crawler) {
-      char pos[128];
+      char pos[2 * 340];  // "%.20f" of any double takes at most 331 characters: the line is never cut
       std::snprintf(pos, sizeof pos, "%.20f %.20f", status.surf_lng * kDegreesPerRadian,
                     status.surf_lat * kDegreesPerRadian);
       oapiWriteScenario_string(out, "POS", pos);

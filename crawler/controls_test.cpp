@@ -33,25 +33,30 @@ TEST(CrawlerKeys, BufferedKeysActOnKeyDownAndReportWhatTheyConsume) {
   EXPECT_EQ(CrawlerOf(*sim).CurrentGear(), Gear::Reverse);
 }
 
-TEST(CrawlerKeys, GearKeysSetTheGearLamps) {
+TEST(CrawlerKeys, GearKeysSetTheGearLampsAndSpeedTheNeedle) {
   const struct {
     DWORD key;
     Gear gear;
     double forward, drive, reverse;
+    int speedFrames = 0;  // keypad + held after the gear key, 0.01 each
+    double needle = 0;    // full scale at speed 2.76
   } cases[] = {
       {OAPI_KEY_NUMPAD8, Gear::Forward, 1, 1, 0},
       {OAPI_KEY_NUMPAD2, Gear::Reverse, 0, 1, 1},
       {OAPI_KEY_NUMPAD4, Gear::Neutral, 0, 0, 0},
+      {OAPI_KEY_NUMPAD8, Gear::Forward, 1, 1, 0, 138, 0.5},
   };
   auto sim = TwoCrawlers();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
     sim->PressKey(c.key);
     sim->Step();  // lets the key go
+    HoldKey(*sim, OAPI_KEY_ADD, c.speedFrames);
     EXPECT_EQ(CrawlerOf(*sim).CurrentGear(), c.gear);
     EXPECT_EQ(AnimationState(*sim, kForwardLamp), c.forward);
     EXPECT_EQ(AnimationState(*sim, kDriveLamp), c.drive);
     EXPECT_EQ(AnimationState(*sim, kReverseLamp), c.reverse);
+    EXPECT_NEAR(AnimationState(*sim, kSpeedNeedle), c.needle, 1e-9);
   }
 }
 

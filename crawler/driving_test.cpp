@@ -74,17 +74,20 @@ TEST(CrawlerTravel, CoastsInNeutralInTheLastGearsDirection) {
   const struct {
     DWORD gearKey;
     double sign;
-  } cases[] = {{OAPI_KEY_NUMPAD8, 1}, {OAPI_KEY_NUMPAD2, -1}};
+    double dt = kDt;  // the step length
+  } cases[] = {{OAPI_KEY_NUMPAD8, 1}, {OAPI_KEY_NUMPAD2, -1}, {OAPI_KEY_NUMPAD8, 1, 0.05}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gearKey);
-    auto sim = LoneCrawler(0);
+    varn::HostOptions options = varn::TestOptions();
+    options.dt = c.dt;
+    auto sim = LoneCrawler(0, options);
     sim->Step();
     Drive(*sim, c.gearKey, 50);
     sim->PressKey(OAPI_KEY_NUMPAD4);
     const GroundStep coast = TravelOver(*sim, 50);
     EXPECT_EQ(CrawlerOf(*sim).Speed(), 0.0);
     // Each step moves at the speed it starts with: 0.50, 0.49, ... 0.01.
-    EXPECT_NEAR(coast.north, c.sign * 0.833 * kDt * 12.75, 1e-6);
+    EXPECT_NEAR(coast.north, c.sign * 0.833 * c.dt * 12.75, 1e-6);
     const GroundStep standing = TravelOver(*sim, 10);
     EXPECT_EQ(standing.north, 0.0);
   }
@@ -136,10 +139,14 @@ TEST(CrawlerTurning, EachSideTurnsAtItsOwnRateAlsoStandingStill) {
     DWORD key;
     double steering;
     double headingRate;  // rad/s
-  } cases[] = {{OAPI_KEY_NUMPAD1, 0.6, -1.5 * kDegree}, {OAPI_KEY_NUMPAD3, 0.4, 0.01}};
+    double dt = kDt;     // the step length
+  } cases[] = {
+      {OAPI_KEY_NUMPAD1, 0.6, -1.5 * kDegree}, {OAPI_KEY_NUMPAD3, 0.4, 0.01}, {OAPI_KEY_NUMPAD3, 0.4, 0.01, 0.05}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steering);
-    auto sim = LoneCrawler(90);
+    varn::HostOptions options = varn::TestOptions();
+    options.dt = c.dt;
+    auto sim = LoneCrawler(90, options);
     sim->Step();
     HoldKey(*sim, c.key, 10);
     EXPECT_NEAR(CrawlerOf(*sim).Steering(), c.steering, 1e-12);
@@ -214,6 +221,8 @@ TEST(CrawlerJacks, JackKeysToggleAndReverse) {
   const struct {
     std::vector<DWORD> keys;
     crawler::JackCommand command;
+    double seconds = 0;   // run after the keys, at a step of 0.05 s
+    double deckLift = 0;  // 0.01 a second
   } cases[] = {
       {{OAPI_KEY_K}, Raise},
       {{OAPI_KEY_J}, Lower},
@@ -222,11 +231,16 @@ TEST(CrawlerJacks, JackKeysToggleAndReverse) {
       {{OAPI_KEY_K, OAPI_KEY_J}, Lower},
       {{OAPI_KEY_J, OAPI_KEY_K}, Raise},
       {{OAPI_KEY_J, OAPI_KEY_J, OAPI_KEY_K}, Raise},  // lowering: J stops it, K raises
+      {{OAPI_KEY_K}, Raise, 50, 0.5},
   };
   for (const auto& c : cases) {
-    auto sim = LoneCrawler(0);
+    varn::HostOptions options = varn::TestOptions();
+    options.dt = 0.05;
+    auto sim = LoneCrawler(0, options);
     for (DWORD key : c.keys) EXPECT_EQ(sim->PressKey(key), 1);
     EXPECT_EQ(CrawlerOf(*sim).CurrentJackCommand(), c.command);
+    RunSeconds(*sim, c.seconds);
+    EXPECT_NEAR(CrawlerOf(*sim).DeckLift(), c.deckLift, 1e-9);
   }
 }
 

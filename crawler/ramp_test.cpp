@@ -34,6 +34,7 @@ TEST(CrawlerRamp, HeightsSlopesAndLevellingAlongTheRamp) {
     double distance, headingDeg;
     double nearHeight, midHeight, nearSlope, farSlope;
     double rearPitch, frontPitch, rearTrucks, frontTrucks;
+    bool deckRaised = false, outsideView = false;
   } cases[] = {
       {"off the ramp", 400, 0, 0.01, 0.01, 0, 0, 0.5, 0.5, 0, 0},
       {"near end at 200 m", 220, 0, 130 * kGradient, Height(220 - 8.027), slope, slope, 0.5 + pitch, 0.5 + pitch,
@@ -45,11 +46,23 @@ TEST(CrawlerRamp, HeightsSlopesAndLevellingAlongTheRamp) {
        0.5 + std::atan((0.35 - Height(365)) / (20 + 8.027)) / (20 * kDegree), 0.5 * (5 * kGradient - 0.35), 0},
       {"at the top", 40, 0, 15.45, 15.45, 0, 0, 0.5, 0.5, 0, 0},
       {"across the ramp", 220, 90, 110 * kGradient, 110 * kGradient, 0, 0, 0.5, 0.5, 0, 0},
+      // The mesh rises half the deck travel above the top; the point and the cameras stop at it.
+      {"at the top, deck raised", 40, 0, 15.45, 15.45, 0, 0, 0.5, 0.5, 0.25, 0.25, true},
+      {"off the ramp, deck raised, outside view", 400, 0, 0.01, 0.01, 0, 0, 0.5, 0.5, 0, 0, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto sim = CrawlerBeforePad(c.distance, c.headingDeg);
     sim->Step();
+    if (c.deckRaised) {
+      sim->PressKey(OAPI_KEY_K);
+      RunSeconds(*sim, 101);
+    }
+    if (c.outsideView) {
+      sim->PressKey(OAPI_KEY_V);
+      sim->PressKey(OAPI_KEY_V);
+      RunFrames(*sim, 2);
+    }
     const VARNCRAWLER& crawler = CrawlerOf(*sim);
     EXPECT_NEAR(crawler.NearEndHeight(), c.nearHeight, kTolerance);
     EXPECT_NEAR(crawler.MidHeight(), c.midHeight, kTolerance);
@@ -63,11 +76,13 @@ TEST(CrawlerRamp, HeightsSlopesAndLevellingAlongTheRamp) {
     EXPECT_NEAR(AnimationState(*sim, kFrontCylinders), c.frontTrucks, kTolerance);
 
     const bool onRamp = c.distance < 350;
-    const double lift = onRamp ? c.nearHeight : 0;
+    const double deck = c.deckRaised ? 2 : 0;
+    const double lift = onRamp ? c.nearHeight + deck / 4 : 0;
+    const double capped = std::min(lift, 15.45);
     EXPECT_NEAR(crawler.MeshLift(), lift, kTolerance);
     EXPECT_NEAR(sim->Find("Crawler")->meshes.at(0).offset.y, lift, kTolerance);
-    EXPECT_NEAR(crawler.LauncherPointPos().y, kLauncherPointBase + lift, kTolerance);
-    EXPECT_NEAR(sim->Find("Crawler")->cameraOffset.y, 5.2 + lift, kTolerance);
+    EXPECT_NEAR(crawler.LauncherPointPos().y, kLauncherPointBase + deck + capped, kTolerance);
+    EXPECT_NEAR(sim->Find("Crawler")->cameraOffset.y, (c.outsideView ? 1.5 : 5.2 + deck) + capped, kTolerance);
     EXPECT_TRUE(sim->Errors().empty());
   }
 }

@@ -3,7 +3,8 @@
 //
 //   varnbench [--frames N] [--vessels N] [--check]
 //
-// With --check it runs briefly and fails if any step in steady state allocates.
+// With --check it runs briefly and fails if any step in steady state allocates. Without it, it
+// also loads and unloads a scenario of 100,000 vessels.
 #include "scenario_builder.h"
 #include "simulation.h"
 
@@ -103,6 +104,32 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
   return sim.Errors().empty();
 }
 
+// Loading a scenario of many vessels and ending its run: the duplicate-name check, the name index
+// and the removal at the end must grow as n log n, not n squared.
+bool RunLoadCase(const varn::HostOptions& options, int vessels) {
+  const char* className = IsBuilt(options, "SMOKESTACK") ? "SMOKESTACK" : "LaunchPad";
+  varn::ScenarioBuilder builder;
+  for (int i = 0; i < vessels; ++i)
+    builder.AddLanded("V" + std::to_string(i), className, -80.60 + 0.002 * (i % 40), 28.60 + 0.002 * (i / 40), 0);
+  const std::string text = builder.Text();
+  const auto start = std::chrono::steady_clock::now();
+  auto loaded = std::chrono::steady_clock::now();
+  {
+    varn::Simulation sim(options);
+    std::string error;
+    if (!sim.LoadScenarioText(text, "load", error)) {
+      std::fprintf(stderr, "load: %s\n", error.c_str());
+      return false;
+    }
+    loaded = std::chrono::steady_clock::now();
+  }
+  const auto unloaded = std::chrono::steady_clock::now();
+  std::printf("%-20s %8d vessels of %s: load %.2f s, unload %.2f s\n", "load and unload", vessels, className,
+              std::chrono::duration<double>(loaded - start).count(),
+              std::chrono::duration<double>(unloaded - loaded).count());
+  return true;
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
@@ -170,6 +197,7 @@ int main(int argc, char** argv) {
     }
     if (result.allocationsPerStep > 0) allocationFree = false;
   }
+  if (!check && !RunLoadCase(base, 100000)) ok = false;
   if (!allocationFree) std::printf("steady-state steps allocate: they must not\n");
   if (check) std::printf("%d passed, %d failed\n", ok && allocationFree ? 1 : 0, ok && allocationFree ? 0 : 1);
   return ok && allocationFree ? 0 : 1;

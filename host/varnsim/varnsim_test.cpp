@@ -157,22 +157,110 @@ bool ModulesBuilt(const std::string& scenarioPath) {
   return true;
 }
 
+// Bad input is refused with exit code 1 before anything runs or loads; a run whose state stops
+// being a number fails with exit code 3, naming the vessel and the step.
+TEST(Varnsim, ExitCodesSayWhatWentWrong) {
+  Folder folder;
+  const std::string mast = folder.File("mast.scn", kMastScenario);
+  const std::string nanScript = folder.File("nan.script", "1 Mast focus\nnan Mast key K\n");
+  // A class file whose module lies outside the modules folder: the library there must not be opened.
+  folder.File("config/vessels/OUTSIDE.cfg", "; reaches out\nModule = ../testmodules/BROKEN\n");
+  const std::string outside = folder.File("outside.scn", "BEGIN_SHIPS\nO:OUTSIDE\nEND\nEND_SHIPS\n");
+  const std::string touch = folder.File(
+      "touch.scn", "BEGIN_SHIPS\nT:VARNTOWER2016EM1\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\n"
+                   "  TOUCH 1e300\nEND\nVARN:Rocket\n  ATTACHED 0:0,T\nEND\nEND_SHIPS\n");
+  const std::string save = folder.path + "/out.scn";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"run", mast, "--script", nanScript, "--save", save}, 1, "nan.script:2: 'nan' is not a time"},
+      {{"run", outside, "--modules", VARN_TEST_MODULES_DIR "/../modules", "--config", folder.path + "/config", "--save",
+        save},
+       1, "OUTSIDE.cfg:2: module name '../testmodules/BROKEN' leaves the modules folder"},
+      {{"run", touch, "--until", "1", "--save", save, "--workdir", folder.path}, 3,
+       "vessel 'VARN': its position is not a finite number at step 1"},
+  };
+  for (const Case& c : cases) {
+    if (!ModulesBuilt(c.args[1])) continue;
+    const Outcome outcome = Varnsim(c.args);
+    EXPECT_EQ(outcome.code, c.code) << c.message;
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(Exists(save)) << "a failed run left " << save;
+  }
+}
+
+// The ready-made scenarios of the source tree whose classes this build serves, by name.
+std::vector<std::string> BuiltScenarios(const std::string& scenarios) {
+  std::vector<std::string> names;
+  if (DIR* listing = opendir(scenarios.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string file = entry->d_name;
+      if (file.size() > 4 && file.compare(file.size() - 4, 4, ".scn") == 0) {
+        const std::string name = file.substr(0, file.size() - 4);
+        if (ModulesBuilt(scenarios + "/" + file)) names.push_back(name);
+      }
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The scenario text without the blocks of vessels that hang on a parent.
+std::string WithoutChildren(const std::string& text) {
+  std::string kept, block;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    block += line + "\n";
+    if (line == "END" || line.compare(0, 6, "BEGIN_") == 0 || line.compare(0, 4, "END_") == 0) {
+      if (block.find("\n  ATTACHED ") == std::string::npos) kept += block;
+      block.clear();
+    }
+  }
+  return kept + block;
+}
+
+// Every ready-made scenario, run a few seconds with and without its script, saves a text that
+// loads and saves again the same. A child is the exception on its first reload: its parent's
+// point may stand elsewhere after a load (a crawler's deck comes back down), and the child with it.
+TEST(Varnsim, ScenariosSaveLoadAndSaveTheSameText) {
+  Folder folder;
+  const std::string scenarios = varn::SourceFile("scenarios");
+  const std::vector<std::string> names = BuiltScenarios(scenarios);
+  EXPECT_FALSE(names.empty());  // the mast is always built
+  for (const std::string& name : names) {
+    for (const bool scripted : {false, true}) {
+      const std::string script = scenarios + "/" + name + ".script";
+      if (scripted && !Exists(script)) continue;
+      const std::string what = name + (scripted ? " with its script" : "");
+      std::string saved[3];
+      for (int round = 0; round < 3; ++round) {
+        const std::string from =
+            round == 0 ? scenarios + "/" + name + ".scn" : folder.path + "/saved" + std::to_string(round - 1) + ".scn";
+        const std::string to = folder.path + "/saved" + std::to_string(round) + ".scn";
+        std::vector<std::string> args = {"run", from, "--until", round == 0 ? "3" : "0", "--save", to,
+                                         "--workdir", folder.path + "/run" + std::to_string(round)};
+        if (scripted && round == 0) args.insert(args.end(), {"--script", script});
+        const Outcome outcome = Varnsim(args);
+        ASSERT_EQ(outcome.code, 0) << what << ", round " << round << ": " << outcome.errors;
+        saved[round] = Read(to);
+      }
+      EXPECT_EQ(WithoutChildren(saved[1]), WithoutChildren(saved[0])) << what;
+      EXPECT_EQ(saved[2], saved[1]) << what;
+    }
+  }
+}
+
 // Every ready-made scenario gives the same dump and trace, bit for bit, on every run.
 TEST(Varnsim, ScenariosRunDeterministically) {
   Folder folder;
   const std::string scenarios = varn::SourceFile("scenarios");
-  std::vector<std::string> names;
-  DIR* listing = opendir(scenarios.c_str());
-  ASSERT_NE(listing, nullptr);
-  while (dirent* entry = readdir(listing)) {
-    const std::string file = entry->d_name;
-    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".scn") == 0) names.push_back(file.substr(0, file.size() - 4));
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = BuiltScenarios(scenarios);
   int ran = 0;
   for (const std::string& name : names) {
-    if (!ModulesBuilt(scenarios + "/" + name + ".scn")) continue;
     ++ran;
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {

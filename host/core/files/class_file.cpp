@@ -2,10 +2,21 @@
 
 #include "text.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
 namespace varn {
+
+bool StaysInsideFolder(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  size_t begin = 0;
+  while (begin <= name.size()) {
+    const size_t end = std::min(name.find_first_of("/\\", begin), name.size());
+    if (name.compare(begin, end - begin, "..") == 0) return false;
+    begin = end + 1;
+  }
+  return true;
+}
 
 std::string ClassFilePath(const std::string& configDir, const std::string& className) {
   std::string relative = className;
@@ -35,11 +46,14 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
     if (EqualNoCase(key, "Module")) {
+      if (!StaysInsideFolder(value)) {
+        error = path + ":" + std::to_string(lineNumber) + ": module name '" + value + "' leaves the modules folder";
+        return false;
+      }
       info.moduleName = value;
     } else if (EqualNoCase(key, "Size") || EqualNoCase(key, "Mass")) {
-      char* end = nullptr;
-      const double number = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() || *end) {
+      double number = 0;
+      if (!ParseFinite(value, number)) {
         error = path + ":" + std::to_string(lineNumber) + ": '" + value + "' is not a number";
         return false;
       }

@@ -14,6 +14,10 @@ struct ClassInfo {
   std::string mesh;
 };
 
+// Whether a relative name ('/' or '\' between parts) stays inside its folder: not empty, not
+// absolute, and no part "..".
+bool StaysInsideFolder(const std::string& name);
+
 // The path of a class's file; a class name with backslashes is a path below vessels/.
 std::string ClassFilePath(const std::string& configDir, const std::string& className);
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 namespace varn {
@@ -37,6 +38,7 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
   }
 
   std::vector<ShipBlock> ships;
+  std::set<std::string, NoCaseLess> shipNames;
   std::string focusName;
   bool sawShips = false;
   size_t i = 0;
@@ -45,11 +47,11 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     return false;
   };
   // Collects lines up to the closing keyword; false if the file ends first.
-  auto section = [&](const std::string& closing, std::vector<std::string>& into) {
+  auto section = [&](const std::string& closing, std::vector<Line>& into) {
     const int opened = lines[i].number;
     for (++i; i < lines.size(); ++i) {
       if (lines[i].text == closing) return true;
-      if (!lines[i].text.empty()) into.push_back(lines[i].text);
+      if (!lines[i].text.empty()) into.push_back(lines[i]);
     }
     error = Where(sourceName, opened) + "section has no " + closing;
     return false;
@@ -59,25 +61,23 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     const std::string& line = lines[i].text;
     if (line.empty() || line[0] == ';') continue;
     if (line == "BEGIN_ENVIRONMENT") {
-      std::vector<std::string> env;
+      std::vector<Line> env;
       if (!section("END_ENVIRONMENT", env)) return false;
       for (const auto& entry : env) {
-        if (entry.compare(0, 5, "Date ") == 0) {
-          char* end = nullptr;
-          const std::string value = Trim(entry.substr(5));
-          if (value.compare(0, 4, "MJD ") != 0) return fail(lines[i].number, "expected 'Date MJD <number>'");
-          const double mjdValue = std::strtod(value.c_str() + 4, &end);
-          if (end == value.c_str() + 4 || *end) return fail(lines[i].number, "'" + entry + "' has no valid MJD");
-          mjd = mjdValue;
+        if (entry.text.compare(0, 5, "Date ") == 0) {
+          const std::string value = Trim(entry.text.substr(5));
+          if (value.compare(0, 4, "MJD ") != 0) return fail(entry.number, "expected 'Date MJD <number>'");
+          if (!ParseFinite(Trim(value.substr(4)), mjd))
+            return fail(entry.number, "'" + entry.text + "' has no valid MJD");
         } else {
-          environment.push_back(entry);
+          environment.push_back(entry.text);
         }
       }
     } else if (line == "BEGIN_FOCUS") {
-      std::vector<std::string> focusLines;
+      std::vector<Line> focusLines;
       if (!section("END_FOCUS", focusLines)) return false;
       for (const auto& entry : focusLines)
-        if (entry.compare(0, 5, "Ship ") == 0) focusName = Trim(entry.substr(5));
+        if (entry.text.compare(0, 5, "Ship ") == 0) focusName = Trim(entry.text.substr(5));
     } else if (line == "BEGIN_SHIPS") {
       sawShips = true;
       const int opened = lines[i].number;
@@ -107,17 +107,19 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
           ship.text += '\n';
         }
         if (!ended) return fail(ship.headerLine, "vessel block '" + ship.name + "' has no END");
-        for (const auto& other : ships)
-          if (other.name == ship.name) return fail(ship.headerLine, "a vessel named '" + ship.name + "' exists already");
+        // Names are looked up without regard to case, so they must differ in more than case.
+        const auto taken = shipNames.find(ship.name);
+        if (taken != shipNames.end()) return fail(ship.headerLine, "a vessel named '" + *taken + "' exists already");
+        shipNames.insert(ship.name);
         ships.push_back(std::move(ship));
       }
       if (!closed) return fail(opened, "BEGIN_SHIPS has no END_SHIPS");
     } else if (line.compare(0, 6, "BEGIN_") == 0) {
       const std::string closing = "END_" + line.substr(6);
-      std::vector<std::string> body;
+      std::vector<Line> body;
       if (!section(closing, body)) return false;
       std::string kept = line + "\n";
-      for (const auto& entry : body) kept += "  " + entry + "\n";
+      for (const auto& entry : body) kept += "  " + entry.text + "\n";
       extraSections.push_back(kept + closing + "\n");
     } else {
       return fail(lines[i].number, "unexpected line '" + line + "'");
@@ -162,6 +164,8 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
                                     (childIndex < 0 ? child.name : parent->name) + "' does not have");
     if (parent->attachments[static_cast<size_t>(parentIndex)].other)
       return fail(pending.line, "ATTACHED names a point of '" + parent->name + "' that holds another vessel");
+    if (parent == &child || HangsBelow(*parent, child))
+      return fail(pending.line, "ATTACHED would hang '" + child.name + "' below itself");
     Link(*parent, static_cast<size_t>(parentIndex), child, static_cast<size_t>(childIndex));
   }
   pendingAttachments.clear();
@@ -191,11 +195,9 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
 }
 
 std::string World::SaveScenario() {
-  char date[64];
-  std::snprintf(date, sizeof date, "  Date MJD %.10f\n", mjd);
   std::string text = "BEGIN_ENVIRONMENT\n";
   for (const auto& entry : environment) text += "  " + entry + "\n";
-  text += date;
+  text += "  Date MJD " + FormatFixed(mjd, 10) + "\n";
   text += "END_ENVIRONMENT\n\n";
   if (VesselRecord* focusVessel = FocusVessel()) text += "BEGIN_FOCUS\n  Ship " + focusVessel->name + "\nEND_FOCUS\n\n";
   for (const auto& kept : extraSections) text += kept + "\n";

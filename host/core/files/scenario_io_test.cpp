@@ -1,5 +1,6 @@
 // Scenario files: what the host reads, what it refuses, and what it writes back.
 #include "testkit.h"
+#include "world.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,18 @@ TEST(ScenarioRead, RefusesBadInputNamingFileAndLine) {
       {"attached to nobody", "BEGIN_SHIPS\nV:Rocket\n  ATTACHED 0:0,NOBODY\nEND\nEND_SHIPS\n",
        "test.scn:3: ATTACHED names no vessel 'NOBODY'"},
       {"missing focus ship", "BEGIN_FOCUS\n  Ship Z\nEND_FOCUS\n" + ok, "the focus ship 'Z' is not in the scenario"},
+      {"date that is not a number", "BEGIN_ENVIRONMENT\n  System Sol\n  Date MJD nan\nEND_ENVIRONMENT\n" + ok,
+       "test.scn:3: 'Date MJD nan' has no valid MJD"},
+      {"date too large for a number", "BEGIN_ENVIRONMENT\n  Date MJD 1e999\nEND_ENVIRONMENT\n" + ok,
+       "test.scn:2: 'Date MJD 1e999' has no valid MJD"},
+      {"names differing only in case", "BEGIN_SHIPS\nMast1:SMOKESTACK\nEND\nmast1:SMOKESTACK\nEND\nEND_SHIPS\n",
+       "test.scn:4: a vessel named 'Mast1' exists already"},
+      {"two parents", "BEGIN_SHIPS\nV:Rocket\n  ATTACHED 0:0,A\n  ATTACHED 0:0,B\nEND\nEND_SHIPS\n",
+       "test.scn:4: a vessel hangs on one parent"},
+      {"class name leaving its folder", "BEGIN_SHIPS\nX:..\\..\\..\\tmp\\x\\Thing\nEND\nEND_SHIPS\n",
+       "test.scn:2: class name '..\\..\\..\\tmp\\x\\Thing' leaves the class folder"},
+      {"absolute class name", "BEGIN_SHIPS\nX:/etc/Thing\nEND\nEND_SHIPS\n",
+       "test.scn:2: class name '/etc/Thing' leaves the class folder"},
   };
   for (const Case& c : cases) {
     varn::Simulation sim(varn::TestOptions());
@@ -83,6 +96,62 @@ TEST(ScenarioWrite, SaveLoadSaveGivesTheSameText) {
   EXPECT_EQ(again->SaveScenario(), first);
   EXPECT_NE(first.find("  LIFTOFF 12\n"), std::string::npos) << first;
   EXPECT_NE(first.find("Ship ML"), std::string::npos);
+}
+
+// A vessel that can hold a child and hang on a parent.
+class Holder : public VESSEL2 {
+ public:
+  using VESSEL2::VESSEL2;
+  void clbkSetClassCaps(FILEHANDLE) override {
+    CreateAttachment(false, _V(0, 0, 0), _V(0, 1, 0), _V(0, 0, 1), "HOLD");
+    CreateAttachment(true, _V(0, 0, 0), _V(0, -1, 0), _V(0, 0, 1), "HANG");
+  }
+};
+const varn::ModuleEntries kHolder{[](OBJHANDLE h, int fm) -> VESSEL* { return new Holder(h, fm); },
+                                  [](VESSEL* v) { delete static_cast<Holder*>(v); }, nullptr};
+
+// Attachments form no loop: no vessel hangs below itself.
+TEST(ScenarioRead, RefusesAVesselHangingBelowItself) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"on itself", varn::ScenarioBuilder().Add("A", "HOLDER", {"ATTACHED 0:0,A"}).Text(),
+       "ATTACHED would hang 'A' below itself"},
+      {"on its own child",
+       varn::ScenarioBuilder().Add("A", "HOLDER", {"ATTACHED 0:0,B"}).Add("B", "HOLDER", {"ATTACHED 0:0,A"}).Text(),
+       "ATTACHED would hang 'B' below itself"},
+  };
+  for (const auto& c : cases) {
+    varn::Simulation sim(varn::TestOptions());
+    sim.RegisterClass("HOLDER", "HolderModule", kHolder);
+    std::string error;
+    EXPECT_FALSE(sim.LoadScenarioText(c.text, "test.scn", error)) << c.what;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// Lines of any length are written whole and read back: a long parent name, a date far ahead.
+TEST(ScenarioWrite, LongLinesSurviveSaveAndLoad) {
+  const std::string holder(300, 'H');
+  const std::string text = varn::ScenarioBuilder()
+                               .Environment("Date MJD 1e300")
+                               .AddLanded(holder, "HOLDER", -80.6, 28.6, 0)
+                               .Add("VARN", "Rocket", {"ATTACHED 0:0," + holder})
+                               .Text();
+  std::string saved[2];
+  for (int round = 0; round < 2; ++round) {
+    varn::Simulation sim(varn::TestOptions());
+    sim.RegisterClass("HOLDER", "HolderModule", kHolder);
+    std::string error;
+    ASSERT_TRUE(sim.LoadScenarioText(round == 0 ? text : saved[0], "test.scn", error)) << error;
+    ASSERT_NE(sim.Find("VARN")->attachments[0].other, nullptr);
+    EXPECT_EQ(sim.GetWorld().mjd, 1e300);
+    saved[round] = sim.SaveScenario();
+  }
+  EXPECT_EQ(saved[1], saved[0]);
+  EXPECT_NE(saved[0].find("  ATTACHED 0:0," + holder + "\n"), std::string::npos);
 }
 
 }  // namespace

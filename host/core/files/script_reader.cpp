@@ -1,19 +1,15 @@
 #include "script_reader.h"
 
 #include "key_names.h"
+#include "text.h"
 
+#include <climits>
 #include <cstdlib>
 #include <sstream>
 
 namespace varn {
 
 namespace {
-
-bool ParseNumber(const std::string& text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text.c_str(), &end);
-  return !text.empty() && *end == '\0';
-}
 
 struct GroupName {
   const char* name;
@@ -38,7 +34,7 @@ bool ParseGroup(const std::string& text, int& code) {
   }
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end) return false;
+  if (text.empty() || *end || value < 0 || value > INT_MAX) return false;
   code = static_cast<int>(value);
   return true;
 }
@@ -66,7 +62,7 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
     ScriptEvent event;
     event.line = number;
     if (words.size() < 3) return fail("expected '<time> <vessel> <event> ...'");
-    if (!ParseNumber(words[0], event.time) || event.time < 0) return fail("'" + words[0] + "' is not a time");
+    if (!ParseFinite(words[0], event.time) || event.time < 0) return fail("'" + words[0] + "' is not a time");
     event.vessel = words[1];
     const std::string& kind = words[2];
     unsigned code = 0;
@@ -85,7 +81,7 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
       if (words.size() != 5) return fail("expected '<time> <vessel> hold <KEY> <seconds>'");
       if (!ScanCodeOf(words[3], code)) return fail("unknown key '" + words[3] + "'");
       event.key = code;
-      if (!ParseNumber(words[4], event.value) || event.value <= 0)
+      if (!ParseFinite(words[4], event.value) || event.value <= 0)
         return fail("'" + words[4] + "' is not a positive number of seconds");
     } else if (kind == "focus") {
       event.kind = ScriptEvent::Kind::Focus;
@@ -94,13 +90,14 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
       event.kind = ScriptEvent::Kind::Group;
       if (words.size() != 5) return fail("expected '<time> <vessel> group <type> <level>'");
       if (!ParseGroup(words[3], event.group)) return fail("unknown thruster group '" + words[3] + "'");
-      if (!ParseNumber(words[4], event.value) || event.value < 0 || event.value > 1)
+      if (!ParseFinite(words[4], event.value) || event.value < 0 || event.value > 1)
         return fail("'" + words[4] + "' is not a level from 0 to 1");
     } else if (kind == "accel") {
       event.kind = ScriptEvent::Kind::Accel;
       if (words.size() != 4 || event.vessel != "-") return fail("expected '<time> - accel <factor>'");
-      if (!ParseNumber(words[3], event.value) || event.value <= 0)
-        return fail("'" + words[3] + "' is not a positive factor");
+      if (!ParseFinite(words[3], event.value) || event.value < kMinTimeAcceleration ||
+          event.value > kMaxTimeAcceleration)
+        return fail("'" + words[3] + "' is not a factor from 0.1 to 100000");
     } else {
       return fail("unknown event '" + kind + "' (key, hold, focus, group or accel)");
     }

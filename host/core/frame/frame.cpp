@@ -101,18 +101,21 @@ void World::ApplyScriptEvents() {
     }
     const bool needsFocus = event.kind == ScriptEvent::Kind::Key || event.kind == ScriptEvent::Kind::Hold ||
                             event.kind == ScriptEvent::Kind::Focus;
-    if (needsFocus && !SetFocus(*vessel)) {
+    if (needsFocus && !vessel->focusEnabled) {
       Report("script line %d: vessel '%s' does not take the input focus", event.line, event.vessel.c_str());
       continue;
     }
+    // Focus changes and presses are delivered together, in script order, each to its own vessel.
     switch (event.kind) {
       case ScriptEvent::Kind::Key:
-        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, -1});
+        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, -1, HandleOf(*vessel), false});
         break;
       case ScriptEvent::Kind::Hold:
-        pressesThisFrame.push_back(KeyEvent{event.key, event.modifier, event.time + event.value});
+        pressesThisFrame.push_back(
+            KeyEvent{event.key, event.modifier, event.time + event.value, HandleOf(*vessel), false});
         break;
       case ScriptEvent::Kind::Focus:
+        pressesThisFrame.push_back(KeyEvent{0, 0, -1, HandleOf(*vessel), true});
         break;
       case ScriptEvent::Kind::Group:
         vessel->object->SetThrusterGroupLevel(static_cast<THGROUP_TYPE>(event.group), event.value);
@@ -137,6 +140,9 @@ void World::DeliverKeys() {
     }
   }
   for (const KeyEvent& press : pressesThisFrame) {
+    VesselRecord* vessel = Vessel(press.vessel);
+    if (!vessel || !SetFocus(*vessel)) continue;  // deleted or refusing the focus since the script event
+    if (press.focusOnly) continue;
     KeyDown(press.key, press.modifier);
     if (press.releaseTime < 0) releasesNextFrame.push_back(press);
     else holds.push_back(press);
@@ -195,6 +201,28 @@ void World::UpdatePhysics() {
   for (std::uint32_t slot : order) PlaceAttached(*slots[slot].record, 0);
 }
 
+void World::CheckStateFinite() {
+  // A state that is not a number would only spread: it fails the run at the frame it appears.
+  auto finite = [](const double* values, int count) {
+    for (int i = 0; i < count; ++i)
+      if (!std::isfinite(values[i])) return false;
+    return true;
+  };
+  for (std::uint32_t slot : order) {
+    const VesselRecord& r = *slots[slot].record;
+    if (r.deleted) continue;
+    const double surface[3] = {r.lon, r.lat, r.altitude};  // a position too far out has no altitude
+    const char* what = !finite(r.rpos.data, 3) || !finite(surface, 3) ? "position"
+                       : !finite(r.rvel.data, 3) ? "velocity"
+                       : !finite(r.rot.data, 9)  ? "attitude"
+                       : !finite(r.vrot.data, 3) ? "rotation rate"
+                                                 : nullptr;
+    if (what)
+      Report("vessel '%s': its %s is not a finite number at step %llu (t = %.4f s)", r.name.c_str(), what,
+             static_cast<unsigned long long>(frame), simTime);
+  }
+}
+
 void World::DrawHud() {
   VesselRecord* target = FocusVessel();
   if (!target) return;
@@ -240,6 +268,7 @@ void World::Step() {
   simTime += simStep;
   mjd += simStep / 86400.0;
   CollectDeletedVessels();
+  CheckStateFinite();
   if (traceSink) SampleTrace();
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -100,6 +101,69 @@ TEST_F(HostFrame, ScriptedKeysMoveTheFocusAndGoUpOnTheNextFrame) {
   sim->Step();  // the key goes up
   EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + 2),
             (std::vector<std::string>{"A key 25 up", "A direct -"}));
+}
+
+TEST_F(HostFrame, KeysOfOneFrameReachEachTheirOwnVesselInScriptOrder) {
+  auto sim = Load(
+      varn::ScenarioBuilder().Add("A", "RECORDER").Add("B", "RECORDER").Add("C", "RECORDER").Focus("C").Text());
+  const struct {
+    const char* vessel;
+    varn::ScriptEvent::Kind kind;
+    DWORD key;
+  } script[] = {{"A", varn::ScriptEvent::Kind::Key, OAPI_KEY_K},
+                {"B", varn::ScriptEvent::Kind::Key, OAPI_KEY_J},
+                {"A", varn::ScriptEvent::Kind::Focus, 0}};
+  for (const auto& line : script) {
+    varn::ScriptEvent event;
+    event.vessel = line.vessel;
+    event.kind = line.kind;
+    event.key = line.key;
+    sim->AddScriptEvent(event);
+  }
+  entries.clear();
+  sim->Step();
+  EXPECT_EQ(std::vector<std::string>(entries.begin(), entries.begin() + 9),
+            (std::vector<std::string>{"C unfocus", "A focus", "A key 25 down", "A unfocus", "B focus", "B key 24 down",
+                                      "B unfocus", "A focus", "A direct K"}));
+  EXPECT_EQ(sim->FocusName(), "A");
+}
+
+// A vessel pushed by a force that is not a number.
+class Pusher : public VESSEL2 {
+ public:
+  using VESSEL2::VESSEL2;
+  void clbkSetClassCaps(FILEHANDLE) override { SetEmptyMass(1000); }
+  void clbkPreStep(double, double, double) override { AddForce(_V(NAN, 0, 0), _V(0, 0, 0)); }
+};
+
+TEST_F(HostFrame, AStateThatIsNotANumberFailsTheRunAtItsStep) {
+  varn::Simulation sim(varn::TestOptions());
+  sim.RegisterClass("PUSHER", "PusherModule",
+                    varn::ModuleEntries{[](OBJHANDLE h, int fm) -> VESSEL* { return new Pusher(h, fm); },
+                                        [](VESSEL* v) { delete static_cast<Pusher*>(v); }, nullptr});
+  std::string error;
+  const std::string text =
+      varn::ScenarioBuilder().Add("P", "PUSHER", {"STATUS Orbiting Earth", "RPOS 0 6471010 0"}).Text();
+  ASSERT_TRUE(sim.LoadScenarioText(text, "nan.scn", error)) << error;
+  sim.RunUntil(1);
+  EXPECT_EQ(sim.Time(), 0.02);  // the run stops at the frame that went wrong
+  ASSERT_EQ(sim.Errors().size(), 1u);
+  EXPECT_EQ(sim.Errors()[0].message, "vessel 'P': its position is not a finite number at step 1 (t = 0.0200 s)");
+}
+
+// A vessel created during the run gets only a name that a save can write and a load read back.
+TEST_F(HostFrame, CreatedVesselsHaveNamesAScenarioCanHold) {
+  auto sim = Load(varn::ScenarioBuilder().Add("A", "RECORDER").Text());
+  VESSELSTATUS status{};
+  for (const char* name : {"B:C", "", " B", "B ", "B\nC"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(oapiCreateVessel(name, "RECORDER", status), nullptr);
+    ASSERT_FALSE(sim->Errors().empty());
+    EXPECT_NE(sim->Errors().back().message.find("is not a name a scenario can hold"), std::string::npos);
+  }
+  const size_t refused = sim->Errors().size();
+  EXPECT_NE(oapiCreateVessel("B C", "RECORDER", status), nullptr);
+  EXPECT_EQ(sim->Errors().size(), refused);
 }
 
 TEST_F(HostFrame, HeldKeysStayDownForTheirTime) {

@@ -59,7 +59,7 @@ bool Simulation::SetFocus(const std::string& vessel) {
 
 int Simulation::PressKey(DWORD key, DWORD modifier) {
   const int result = world->KeyDown(key, modifier);
-  world->releasesNextFrame.push_back(World::KeyEvent{key, modifier, -1});
+  world->releasesNextFrame.push_back(World::KeyEvent{key, modifier, -1, nullptr, false});
   return result;
 }
 

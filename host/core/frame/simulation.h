@@ -29,6 +29,10 @@
 
 namespace varn {
 
+// The range of time acceleration the host runs at.
+const double kMinTimeAcceleration = 0.1;
+const double kMaxTimeAcceleration = 100000;
+
 // The build number the host reports unless a run sets another.
 const int kDefaultHostBuild = 160903;
 

@@ -1,7 +1,9 @@
 // The host's global functions: objects and vessels, resources, time and the camera.
 #include "geometry.h"
+#include "text.h"
 #include "world.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,6 +55,10 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSEL
     world.Report("oapiCreateVessel: %s", name ? "a vessel of that name exists already" : "no name or class");
     return nullptr;
   }
+  if (!varn::IsScenarioName(name)) {
+    world.Report("oapiCreateVessel: '%s' is not a name a scenario can hold", name);
+    return nullptr;
+  }
   std::string error;
   VesselRecord* r = world.CreateVessel(name, classname, error);
   if (!r) {
@@ -97,10 +103,9 @@ double oapiGetSimStep() { return World::Current().simStep; }
 double oapiGetTimeAcceleration() { return World::Current().timeAcceleration; }
 
 void oapiSetTimeAcceleration(double warp) {
-  // The host's range of time acceleration.
-  if (warp < 0.1) warp = 0.1;
-  if (warp > 100000) warp = 100000;
-  World::Current().timeAcceleration = warp;
+  // Into the host's range; a factor that is not a number changes nothing.
+  if (std::isnan(warp)) return;
+  World::Current().timeAcceleration = std::min(std::max(warp, varn::kMinTimeAcceleration), varn::kMaxTimeAcceleration);
 }
 
 int oapiGetOrbiterVersion() { return World::Current().options.hostBuild; }

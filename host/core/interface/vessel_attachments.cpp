@@ -49,6 +49,13 @@ VesselRecord* World::ParentOf(const VesselRecord& child, size_t* childPoint, siz
   return nullptr;
 }
 
+bool World::HangsBelow(const VesselRecord& vessel, const VesselRecord& ancestor) {
+  // Links never form a loop, so the walk up ends.
+  for (const VesselRecord* up = ParentOf(vessel); up; up = ParentOf(*up))
+    if (up == &ancestor) return true;
+  return false;
+}
+
 }  // namespace varn
 
 namespace {
@@ -133,8 +140,8 @@ bool VESSEL::AttachChild(OBJHANDLE child, ATTACHMENTHANDLE attachment, ATTACHMEN
     world.Report("AttachChild: vessel '%s' gave points that do not form a parent and child pair", parent->name.c_str());
     return false;
   }
-  // A point holds one vessel, and a child hangs on one parent.
-  if (parentPoint->other || world.ParentOf(*childRecord)) return false;
+  // A point holds one vessel, a child hangs on one parent, and no vessel hangs below itself.
+  if (parentPoint->other || world.ParentOf(*childRecord) || world.HangsBelow(*parent, *childRecord)) return false;
   varn::HandleParts pp, cp;
   varn::UnpackHandle(attachment, pp);
   varn::UnpackHandle(child_attachment, cp);

@@ -1,5 +1,6 @@
 // VESSEL: status records, frames, forces, and the host's own scenario lines.
 #include "geometry.h"
+#include "text.h"
 #include "vessel_access.h"
 
 #include <cctype>
@@ -228,14 +229,21 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
     else vs->vrot = _V(v[0], v[1], v[2]) * kDegree;
   } else if (const char* attached = AfterKeyword(line, "ATTACHED")) {
     World::PendingAttachment pending;
-    char name[256] = {};
-    int consumed = 0;
-    if (std::sscanf(attached, " %ld:%ld,%255s%n", &pending.childPoint, &pending.parentPoint, name, &consumed) != 3 ||
-        attached[consumed] != '\0') {
+    char* end = nullptr;
+    pending.childPoint = std::strtol(attached, &end, 10);
+    bool ok = end != attached && *end == ':';
+    const char* parentText = end + 1;
+    if (ok) pending.parentPoint = std::strtol(parentText, &end, 10);
+    ok = ok && end != parentText && *end == ',';
+    if (ok) pending.parentName = varn::Trim(end + 1);  // a name of any length, the rest of the line
+    // The blocks are read one after another: an earlier line of this block is the last one pending.
+    const bool secondParent = !world.pendingAttachments.empty() && world.pendingAttachments.back().childSlot == r->slot;
+    if (!ok || pending.parentName.empty()) {
       ReportBadLine(*r, line, "expected 'ATTACHED <child point>:<parent point>,<parent name>'");
+    } else if (secondParent) {
+      ReportBadLine(*r, line, "a vessel hangs on one parent; a second ATTACHED line");
     } else {
       pending.childSlot = r->slot;
-      pending.parentName = name;
       world.LineOrigin(line, pending.source, pending.line);
       world.pendingAttachments.push_back(pending);
     }
@@ -263,51 +271,47 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
   VesselRecord* r = Self(this, "SaveDefaultState");
   if (!r) return;
   World& world = World::Current();
-  char text[256];
+  using varn::FormatFixed;
+  // Each line is built to its full length: a long name or a huge number is never cut.
+  auto three = [](const VECTOR3& v, int decimals) {
+    return FormatFixed(v.x, decimals) + " " + FormatFixed(v.y, decimals) + " " + FormatFixed(v.z, decimals);
+  };
   size_t childPoint = 0, parentPoint = 0;
   VesselRecord* parent = world.ParentOf(*r, &childPoint, &parentPoint);
   if (r->landed) {
     oapiWriteScenario_string(scn, "STATUS", "Landed Earth");
-    std::snprintf(text, sizeof text, "%.10f %.10f", r->lon / kDegree, r->lat / kDegree);
-    oapiWriteScenario_string(scn, "POS", text);
-    std::snprintf(text, sizeof text, "%.6f", r->heading / kDegree);
-    oapiWriteScenario_string(scn, "HEADING", text);
+    const std::string pos = FormatFixed(r->lon / kDegree, 10) + " " + FormatFixed(r->lat / kDegree, 10);
+    oapiWriteScenario_string(scn, "POS", pos.c_str());
+    oapiWriteScenario_string(scn, "HEADING", FormatFixed(r->heading / kDegree, 6).c_str());
   } else {
     oapiWriteScenario_string(scn, "STATUS", "Orbiting Earth");
-    const VECTOR3 rpos = r->rpos;
-    const VECTOR3 arot = varn::EulerFromRotation(r->rot) / kDegree;
-    const VECTOR3 vrot = r->vrot / kDegree;
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", rpos.x, rpos.y, rpos.z);
-    oapiWriteScenario_string(scn, "RPOS", text);
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f", r->rvel.x, r->rvel.y, r->rvel.z);
-    oapiWriteScenario_string(scn, "RVEL", text);
-    std::snprintf(text, sizeof text, "%.6f %.6f %.6f", arot.x, arot.y, arot.z);
-    oapiWriteScenario_string(scn, "AROT", text);
-    std::snprintf(text, sizeof text, "%.6f %.6f %.6f", vrot.x, vrot.y, vrot.z);
-    oapiWriteScenario_string(scn, "VROT", text);
+    oapiWriteScenario_string(scn, "RPOS", three(r->rpos, 4).c_str());
+    oapiWriteScenario_string(scn, "RVEL", three(r->rvel, 4).c_str());
+    oapiWriteScenario_string(scn, "AROT", three(varn::EulerFromRotation(r->rot) / kDegree, 6).c_str());
+    oapiWriteScenario_string(scn, "VROT", three(r->vrot / kDegree, 6).c_str());
   }
   if (parent) {
     // Points are counted per side, as the ATTACHED line reads them.
     long childIndex = 0, parentIndex = 0;
     for (size_t i = 0; i < childPoint; ++i) childIndex += r->attachments[i].toParent ? 1 : 0;
     for (size_t i = 0; i < parentPoint; ++i) parentIndex += parent->attachments[i].toParent ? 0 : 1;
-    std::snprintf(text, sizeof text, "%ld:%ld,%s", childIndex, parentIndex, parent->name.c_str());
-    oapiWriteScenario_string(scn, "ATTACHED", text);
+    const std::string attached = std::to_string(childIndex) + ":" + std::to_string(parentIndex) + "," + parent->name;
+    oapiWriteScenario_string(scn, "ATTACHED", attached.c_str());
   }
   if (!r->propellants.empty()) {
     std::string levels;
     for (size_t i = 0; i < r->propellants.size(); ++i) {
       const auto& tank = r->propellants[i];
-      std::snprintf(text, sizeof text, "%s%zu:%.6f", i ? " " : "", i, tank.maxMass > 0 ? tank.mass / tank.maxMass : 0);
-      levels += text;
+      const double level = tank.maxMass > 0 ? tank.mass / tank.maxMass : 0;
+      levels += (i ? " " : "") + std::to_string(i) + ":" + FormatFixed(level, 6);
     }
     oapiWriteScenario_string(scn, "PRPLEVEL", levels.c_str());
   }
   std::string thrusterLevels;
   for (size_t i = 0; i < r->thrusters.size(); ++i) {
     if (r->thrusters[i].level == 0) continue;
-    std::snprintf(text, sizeof text, "%s%zu:%.6f", thrusterLevels.empty() ? "" : " ", i, r->thrusters[i].level);
-    thrusterLevels += text;
+    thrusterLevels +=
+        (thrusterLevels.empty() ? "" : " ") + std::to_string(i) + ":" + FormatFixed(r->thrusters[i].level, 6);
   }
   if (!thrusterLevels.empty()) oapiWriteScenario_string(scn, "THLEVEL", thrusterLevels.c_str());
 }

@@ -26,6 +26,7 @@ class JsonWriter {
  private:
   void Separate();
   void Indent();
+  void AppendEscaped(unsigned code);  // as \uXXXX
   std::string text;
   std::vector<bool> first;  // per open container: nothing written in it yet
   bool afterKey = false;

@@ -11,7 +11,7 @@ namespace {
 const double kDegree = M_PI / 180.0;
 
 std::string Number(double value, const char* format = "%.9g") {
-  char text[48];
+  char text[340];  // the widest fixed-point double, so that no value is cut
   std::snprintf(text, sizeof text, format, value == 0 ? 0.0 : value);
   return text;
 }

@@ -64,11 +64,16 @@ World& World::Current() {
 bool World::Exists() { return current != nullptr; }
 
 void World::Report(const char* format, ...) {
-  char text[1024];
-  va_list args;
+  // Sized to the message, so that long names are never cut.
+  va_list args, again;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
   va_end(args);
+  std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+  std::vsnprintf(&text[0], text.size(), format, again);
+  va_end(again);
+  text.pop_back();
   errors.push_back(HostError{text});
 }
 
@@ -103,14 +108,22 @@ VesselRecord* World::Vessel(OBJHANDLE handle, const char* op) {
 }
 
 VesselRecord* World::VesselByName(const char* name) {
-  auto first = std::lower_bound(byName.begin(), byName.end(), name, [this](std::uint32_t slot, const char* key) {
-    return strcasecmp(slots[slot].record->name.c_str(), key) < 0;
-  });
   // A deleted vessel keeps its name until the end of the frame, beside a new one of that name.
-  for (auto it = first; it != byName.end() && strcasecmp(slots[*it].record->name.c_str(), name) == 0; ++it) {
-    if (!slots[*it].record->deleted) return slots[*it].record.get();
+  const auto range = byName.equal_range(name);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (!slots[it->second].record->deleted) return slots[it->second].record.get();
   }
   return nullptr;
+}
+
+void World::ForgetName(const VesselRecord& record) {
+  const auto range = byName.equal_range(record.name);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == record.slot) {
+      byName.erase(it);
+      return;
+    }
+  }
 }
 
 VesselRecord* World::CreateVessel(const std::string& name, const std::string& className, std::string& error) {
@@ -148,11 +161,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.size = info.size;
   record.emptyMass = info.mass;
   order.push_back(slotIndex);
-  byName.insert(std::upper_bound(byName.begin(), byName.end(), slotIndex,
-                                 [this](std::uint32_t a, std::uint32_t b) {
-                                   return strcasecmp(slots[a].record->name.c_str(), slots[b].record->name.c_str()) < 0;
-                                 }),
-                slotIndex);
+  byName.emplace(name, slotIndex);
 
   const OBJHANDLE handle = HandleOf(record);
   if (entries.init) {
@@ -162,7 +171,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
     if (!record.object) {
       error = "module '" + moduleName + "' could not create vessel '" + name + "'";
       order.pop_back();
-      byName.erase(std::find(byName.begin(), byName.end(), slotIndex));
+      ForgetName(record);
       slot.record.reset();
       ++slot.generation;
       freeSlots.push_back(slotIndex);
@@ -189,24 +198,29 @@ void World::DeleteVessel(VesselRecord& record) {
 }
 
 void World::CollectDeletedVessels() {
-  for (size_t i = 0; i < order.size();) {
-    Slot& slot = slots[order[i]];
-    if (!slot.record->deleted) {
-      ++i;
-      continue;
-    }
+  // One pass takes the deleted out of the scenario order, so that removing many costs no more
+  // than removing one; then each goes through its module.
+  size_t kept = 0;
+  for (std::uint32_t slot : order) {
+    if (slots[slot].record->deleted) dying.push_back(slot);
+    else order[kept++] = slot;
+  }
+  if (dying.empty()) return;
+  order.resize(kept);
+  for (std::uint32_t index : dying) {
+    Slot& slot = slots[index];
     VesselRecord& record = *slot.record;
     if (record.fromModule) {
       if (record.exitEntry) record.exitEntry(record.object);
     } else {
       delete record.object;
     }
-    byName.erase(std::find(byName.begin(), byName.end(), order[i]));
+    ForgetName(record);
     slot.record.reset();
     ++slot.generation;
-    freeSlots.push_back(order[i]);
-    order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
+    freeSlots.push_back(index);
   }
+  dying.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,6 +260,10 @@ bool World::FindClass(const std::string& className, ClassInfo& info, std::string
     classes[className] = info;
     return true;
   }
+  if (!StaysInsideFolder(className)) {
+    error = "class name '" + className + "' leaves the class folder";
+    return false;
+  }
   const std::string path = ClassFilePath(options.configDir, className);
   bool missing = false;
   if (!ReadClassFile(path, info, error, missing)) {
@@ -262,6 +280,10 @@ bool World::FindClass(const std::string& className, ClassInfo& info, std::string
 Module* World::LoadModule(const std::string& moduleName, std::string& error) {
   auto found = modules.find(moduleName);
   if (found != modules.end()) return found->second.get();
+  if (!StaysInsideFolder(moduleName)) {
+    error = "module name '" + moduleName + "' leaves the modules folder";
+    return nullptr;
+  }
   auto module = std::make_unique<Module>();
   module->name = moduleName;
   module->path = options.modulesDir + "/" + moduleName + ".so";

@@ -7,6 +7,7 @@
 #include "file_system.h"
 #include "handles.h"
 #include "simulation.h"
+#include "text.h"
 #include "vessel_record.h"
 
 #include <cstdarg>
@@ -68,16 +69,18 @@ class World {
   std::vector<Slot> slots;
   std::vector<std::uint32_t> order;  // live vessels in scenario order
   std::vector<std::uint32_t> freeSlots;
+  std::vector<std::uint32_t> dying;  // scratch of CollectDeletedVessels
 
   OBJHANDLE HandleOf(const VesselRecord& record) const;
   VesselRecord* Vessel(OBJHANDLE handle);                 // null if stale (no report)
   VesselRecord* Vessel(OBJHANDLE handle, const char* op);  // reports a stale handle
   VesselRecord* VesselByName(const char* name);  // case-insensitive, without allocating
   VesselRecord* VesselByName(const std::string& name) { return VesselByName(name.c_str()); }
-  std::vector<std::uint32_t> byName;  // slots of the vessels, sorted by name without regard to case
+  std::multimap<std::string, std::uint32_t, NoCaseLess> byName;  // slots of the vessels by name
   // Creates a vessel of a class: constructs it through its module and defines it.
   VesselRecord* CreateVessel(const std::string& name, const std::string& className, std::string& error);
   void DeleteVessel(VesselRecord& record);
+  void ForgetName(const VesselRecord& record);  // takes it out of byName
   void CollectDeletedVessels();
   // Moves a vessel on in its life; says so if the host's promised order was broken.
   void Advance(const VesselRecord& record, Lifecycle from, Lifecycle to, const char* callback);
@@ -98,6 +101,7 @@ class World {
   void Unlink(AttachmentEntry& point);  // both sides; nothing if the point is free
   AttachmentEntry* Peer(const AttachmentEntry& point);
   VesselRecord* ParentOf(const VesselRecord& child, size_t* childPoint = nullptr, size_t* parentPoint = nullptr);
+  bool HangsBelow(const VesselRecord& vessel, const VesselRecord& ancestor);  // through its parents
 
   // Classes and modules
   std::map<std::string, ClassInfo> classes;
@@ -162,10 +166,12 @@ class World {
     DWORD key = 0;
     DWORD modifier = 0;
     double releaseTime = -1;  // holds: when the key goes up
+    OBJHANDLE vessel = nullptr;  // presses of a script: the vessel that takes the focus for it
+    bool focusOnly = false;      // a script's focus event: no key
   };
   std::vector<ScriptEvent> script;  // sorted by time; nextScript is the first not yet applied
   size_t nextScript = 0;
-  std::vector<KeyEvent> pressesThisFrame;
+  std::vector<KeyEvent> pressesThisFrame;  // in script order, each with its vessel
   std::vector<KeyEvent> releasesNextFrame;
   std::vector<KeyEvent> holds;
 
@@ -175,6 +181,7 @@ class World {
   void DeliverKeys();
   void UpdatePhysics();
   void PlaceAttached(VesselRecord& record, int depth);
+  void CheckStateFinite();  // reports every vessel whose position, velocity or attitude is not finite
   void DrawHud();
   bool SetFocus(VesselRecord& record);
   int KeyDown(DWORD key, DWORD modifier);
