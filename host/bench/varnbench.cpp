@@ -4,11 +4,15 @@
 //   varnbench [--frames N] [--vessels N] [--check]
 //
 // With --check it runs briefly and fails if any step in steady state allocates. Without it, it
-// also loads and unloads a scenario of 100,000 vessels.
+// also loads and unloads a scenario of 100,000 vessels, and weighs the rollout demo with --trace and
+// --report against the same run without them.
+#include "command_line.h"
 #include "scenario_builder.h"
 #include "simulation.h"
+#include "testkit.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +43,14 @@ std::vector<std::string> AllOpening() {
                            "EM1E", "EM1F", "EM1G", "EM1H", "EM1J", "EM1K"})
     lines.push_back(std::string(part) + " 3 0.0000");
   return lines;
+}
+
+// Power modules in orbit, turning, with their arrays deployed and tracking the Sun and all four
+// ion engines firing.
+std::vector<std::string> DeployedTrackingFiring() {
+  return {"STATUS Orbiting Earth", "RPOS -6771010 0 0", "RVEL 0 0 7672.593", "AROT 0 0 0", "VROT 0 2 0.5",
+          "PANEL1 1 1.0000",       "PANELEXT 1 1.0000", "PANELEND 1 1.0000", "SOLP 0 0 1 0.25",
+          "THLEVEL 0:1 1:1 2:1 3:1"};
 }
 
 // Forward gear with the steering a little left: the crawler reseats itself twice every step.
@@ -102,6 +114,46 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
   result.allocationsPerStep = static_cast<double>(allocations - allocationsBefore) / frames;
   for (const auto& hostError : sim.Errors()) std::fprintf(stderr, "%s: host: %s\n", c.name, hostError.message.c_str());
   return sim.Errors().empty();
+}
+
+double ProcessSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// The processor time of the rollout demo run through varnsim, the least of a few runs, with the
+// given outputs added to its command line.
+double RolloutSeconds(const std::string& folder, std::vector<std::string> outputs) {
+  std::vector<std::string> args = {"varnsim", "run", varn::SourceFile("scenarios/rollout.scn"), "--script",
+                                   varn::SourceFile("scenarios/rollout.script"), "--until", "220", "--workdir",
+                                   folder, "--quiet"};
+  args.insert(args.end(), outputs.begin(), outputs.end());
+  std::vector<const char*> argv;
+  for (const auto& arg : args) argv.push_back(arg.c_str());
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    const double start = ProcessSeconds();
+    if (varn::RunVarnsim(static_cast<int>(argv.size()), argv.data()) != 0) return -1;
+    best = std::min(best, ProcessSeconds() - start);
+  }
+  return best;
+}
+
+// The trace and the report should cost at most as much again as the run itself (processor
+// time, so that other work on the machine does not blur it): sampled after every step, and
+// every tenth of a second.
+bool WeighTraceAndReport(const std::string& folder) {
+  const double bare = RolloutSeconds(folder, {});
+  if (bare <= 0) return false;
+  for (const char* every : {"0", "0.1"}) {
+    const double traced = RolloutSeconds(folder, {"--trace", folder + "/rollout.csv", "--report",
+                                                  folder + "/rollout.html", "--trace-every", every});
+    if (traced <= 0) return false;
+    std::printf("%-20s %.1f ms bare, %.1f ms with --trace and --report, --trace-every %s: %.2f times; the goal is "
+                "at most 2\n", "rollout demo", bare * 1e3, traced * 1e3, every, traced / bare);
+  }
+  return true;
 }
 
 // Loading a scenario of many vessels and ending its run: the duplicate-name check, the name index
@@ -176,6 +228,7 @@ int main(int argc, char** argv) {
        {"STATUS Orbiting Earth", "RPOS 6771010 0 0", "RVEL 0 0 7672.6", "AROT 0 0 0", "MODE 0"}, false, nullptr},
       {"capsule, drogues", "CEV", varn::kDefaultHostBuild,
        {"STATUS Orbiting Earth", "RPOS 6372910 0 0", "RVEL -27 0 0", "AROT 0 90 0", "MODE 3"}, false, nullptr},
+      {"power module", "PPB", varn::kDefaultHostBuild, DeployedTrackingFiring(), false, nullptr},
   };
   std::printf("%-20s %8s %8s %16s %16s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step");
   bool allocationFree = true, ok = true;
@@ -199,6 +252,7 @@ int main(int argc, char** argv) {
   }
   if (!check && !RunLoadCase(base, 100000)) ok = false;
   if (!allocationFree) std::printf("steady-state steps allocate: they must not\n");
+  if (!check && IsBuilt(base, "VARNCRAWLER")) ok = WeighTraceAndReport(folder) && ok;
   if (check) std::printf("%d passed, %d failed\n", ok && allocationFree ? 1 : 0, ok && allocationFree ? 0 : 1);
   return ok && allocationFree ? 0 : 1;
 }

@@ -1,94 +1,181 @@
 #include "command_line.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace varn {
 
 namespace {
+
+// A finite number written whole; nan, inf and numbers that overflow are not.
 bool Number(const char* text, double& value) {
   char* end = nullptr;
+  errno = 0;
   value = std::strtod(text, &end);
-  return *text && *end == '\0';
+  return *text && *end == '\0' && std::isfinite(value) && errno != ERANGE;
 }
 
-bool Integer(const char* text, int& value) {
+// A whole number written whole, within [low, high].
+bool Integer(const char* text, long low, long high, int& value) {
   char* end = nullptr;
+  errno = 0;
   const long parsed = std::strtol(text, &end, 10);
+  if (!*text || *end != '\0' || errno == ERANGE || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
-  return *text && *end == '\0';
+  return true;
 }
+
+const int kMaxHudSide = 16384;
+
+// One option: its name, the placeholder of its value (null for a flag), its help, whether
+// `varnsim modules` takes it too, and how its value is read. A reader returns what the value
+// should have been, or null if it is good.
+struct Option {
+  const char* name;
+  const char* value;
+  const char* help;
+  bool forModules;
+  const char* (*read)(CommandLine& cl, const char* value);
+};
+
+const Option kOptions[] = {
+    {"--until", "SECONDS", "simulated seconds to run (10)", false,
+     [](CommandLine& cl, const char* v) -> const char* {
+       return Number(v, cl.until) && cl.until >= 0 ? nullptr : "a finite number of seconds, 0 or more";
+     }},
+    {"--dt", "SECONDS", "the step length (0.02)", false,
+     [](CommandLine& cl, const char* v) -> const char* {
+       return Number(v, cl.dt) && cl.dt > 0 ? nullptr : "a positive number of seconds";
+     }},
+    {"--script", "FILE", "timed input: keys, holds, focus, thruster groups, time acceleration", false,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.script = v, nullptr; }},
+    {"--save", "FILE", "the scenario as the host writes it at the end", false,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.save = v, nullptr; }},
+    {"--dump", "FILE", "JSON of every vessel's record at the end", false,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.dump = v, nullptr; }},
+    {"--trace", "FILE", "CSV rows time,vessel,field,value for every field that changed", false,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.trace = v, nullptr; }},
+    {"--trace-every", "SECONDS", "the trace's sampling interval (0: every step)", false,
+     [](CommandLine& cl, const char* v) -> const char* {
+       return Number(v, cl.traceEvery) && cl.traceEvery >= 0 ? nullptr : "a finite number of seconds, 0 or more";
+     }},
+    {"--report", "FILE.html", "a page with the run's summary and plots, for any browser", false,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.report = v, nullptr; }},
+    {"--workdir", "DIR", "the run's folder, where modules write their files (.)", false,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.workdir = v, nullptr; }},
+    {"--host-build", "N", "the build number the host reports (160903)", false,
+     [](CommandLine& cl, const char* v) -> const char* {
+       return Integer(v, 1, INT_MAX, cl.hostBuild) ? nullptr : "a build number from 1 to 2147483647";
+     }},
+    {"--hud", "WIDTHxHEIGHT", "the HUD size (1024x768)", false,
+     [](CommandLine& cl, const char* v) -> const char* {
+       const char* x = std::strchr(v, 'x');
+       const std::string width = x ? std::string(v, x) : std::string();
+       return x && Integer(width.c_str(), 1, kMaxHudSide, cl.hudWidth) && Integer(x + 1, 1, kMaxHudSide, cl.hudHeight)
+                  ? nullptr
+                  : "WIDTHxHEIGHT, each from 1 to 16384";
+     }},
+    {"--flight-model", "N", "0 easy, 1 realistic (1)", false,
+     [](CommandLine& cl, const char* v) -> const char* {
+       return Integer(v, 0, 1, cl.flightModel) ? nullptr : "0 or 1";
+     }},
+    {"--sound", nullptr, "load the sound engine stand-in before the scenario starts", false,
+     [](CommandLine& cl, const char*) -> const char* { return cl.sound = true, nullptr; }},
+    {"--quiet", nullptr, "print nothing but errors", false,
+     [](CommandLine& cl, const char*) -> const char* { return cl.quiet = true, nullptr; }},
+    {"--modules", "DIR", "where the module libraries are (the build's modules/)", true,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.modulesDir = v, nullptr; }},
+    {"--config", "DIR", "where the class files are (the repository's config/)", true,
+     [](CommandLine& cl, const char* v) -> const char* { return cl.configDir = v, nullptr; }},
+};
+
+const Option* FindOption(const std::string& name) {
+  for (const Option& option : kOptions)
+    if (name == option.name) return &option;
+  return nullptr;
+}
+
 }  // namespace
 
-bool ParseCommandLine(int argc, const char* const* argv, CommandLine& cl, std::string& error) {
-  if (argc < 2) {
-    error = "usage: varnsim run SCENARIO [options] | varnsim modules [--modules DIR] [--config DIR]";
-    return false;
+std::string Usage(const std::string& command) {
+  const bool run = command == "run";
+  std::string text = run ? "usage: varnsim run SCENARIO [options]\n  Runs a scenario and writes what was asked for.\n"
+                         : "usage: varnsim modules [options]\n  Lists the module libraries found, with their "
+                           "classes, versions and dates.\n";
+  text += "options:\n";
+  for (const Option& option : kOptions) {
+    if (!run && !option.forModules) continue;
+    const std::string left = std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-24s %s\n", left.c_str(), option.help);
+    text += line;
   }
-  cl.command = argv[1];
-  if (cl.command != "run" && cl.command != "modules") {
-    error = "unknown command '" + cl.command + "' (run or modules)";
-    return false;
-  }
-  int i = 2;
-  if (cl.command == "run") {
-    if (argc < 3 || argv[2][0] == '-') {
-      error = "varnsim run needs a scenario file";
-      return false;
+  text += "  --help                   this text\n";
+  return text;
+}
+
+bool ParseCommandLine(const std::string& command, int argc, const char* const* argv, CommandLine& cl,
+                      std::string& error) {
+  cl.command = command;
+  for (int i = 1; i < argc; ++i) {
+    std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      cl.help = true;
+      return true;
     }
-    cl.scenario = argv[i++];
-  }
-  for (; i < argc; ++i) {
-    const std::string option = argv[i];
-    const bool isRunOption = option != "--modules" && option != "--config";
-    if (cl.command == "modules" && isRunOption) {
-      error = "option " + option + " does not apply to varnsim modules";
-      return false;
-    }
-    if (option == "--sound") {
-      cl.sound = true;
+    if (argument.empty() || argument[0] != '-') {
+      if (command != "run" || !cl.scenario.empty()) {
+        error = "unexpected argument '" + argument + "'";
+        return false;
+      }
+      cl.scenario = argument;
       continue;
     }
-    if (i + 1 >= argc) {
-      error = "option " + option + " needs a value";
+    // An option's value follows it, or is joined to it by '='.
+    const auto equals = argument.find('=');
+    std::string joined;
+    const bool hasJoined = equals != std::string::npos;
+    if (hasJoined) joined = argument.substr(equals + 1), argument.resize(equals);
+    const Option* option = FindOption(argument);
+    if (!option) {
+      error = "unknown option " + argument;
       return false;
     }
-    const char* value = argv[++i];
-    auto bad = [&](const char* what) {
-      error = "option " + option + ": '" + value + "' is not " + what;
-      return false;
-    };
-    if (option == "--until") {
-      if (!Number(value, cl.until) || cl.until < 0) return bad("a number of seconds");
-    } else if (option == "--dt") {
-      if (!Number(value, cl.dt) || cl.dt <= 0) return bad("a positive number of seconds");
-    } else if (option == "--host-build") {
-      if (!Integer(value, cl.hostBuild) || cl.hostBuild <= 0) return bad("a build number");
-    } else if (option == "--flight-model") {
-      if (!Integer(value, cl.flightModel) || cl.flightModel < 0) return bad("0 or 1");
-    } else if (option == "--hud") {
-      int w = 0, h = 0;
-      char extra = 0;
-      if (std::sscanf(value, "%dx%d%c", &w, &h, &extra) != 2 || w <= 0 || h <= 0) return bad("WIDTHxHEIGHT");
-      cl.hudWidth = w, cl.hudHeight = h;
-    } else if (option == "--script") {
-      cl.script = value;
-    } else if (option == "--save") {
-      cl.save = value;
-    } else if (option == "--dump") {
-      cl.dump = value;
-    } else if (option == "--trace") {
-      cl.trace = value;
-    } else if (option == "--workdir") {
-      cl.workdir = value;
-    } else if (option == "--modules") {
-      cl.modulesDir = value;
-    } else if (option == "--config") {
-      cl.configDir = value;
-    } else {
-      error = "unknown option " + option;
+    if (!option->forModules && command != "run") {
+      error = "option " + argument + " does not apply to varnsim " + command;
       return false;
     }
+    const char* value = nullptr;
+    if (option->value) {
+      if (!hasJoined && i + 1 >= argc) {
+        error = "option " + argument + " needs a value";
+        return false;
+      }
+      value = hasJoined ? joined.c_str() : argv[++i];
+    } else if (hasJoined) {
+      error = "option " + argument + " takes no value";
+      return false;
+    }
+    if (const char* expected = option->read(cl, value)) {
+      error = "option " + argument + ": '" + value + "' is not " + expected;
+      return false;
+    }
+  }
+  if (command == "run" && cl.scenario.empty()) {
+    error = "varnsim run needs a scenario file";
+    return false;
+  }
+  // Each step must move the time on, up to the end of the run.
+  if (command == "run" && !(cl.until + cl.dt > cl.until)) {
+    char message[160];
+    std::snprintf(message, sizeof message, "option --dt: %g s is too small to advance the time to %g s", cl.dt,
+                  cl.until);
+    error = message;
+    return false;
   }
   return true;
 }

@@ -1,6 +1,9 @@
 // The varnsim program: runs a scenario through the host, or lists the module libraries.
 #include "class_file.h"
 #include "command_line.h"
+#include "output_files.h"
+#include "progress.h"
+#include "report.h"
 #include "script_reader.h"
 #include "simulation.h"
 
@@ -11,6 +14,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,8 +23,7 @@ namespace varn {
 
 namespace {
 
-const int kBadInput = 1;
-const int kRunFailed = 3;
+const char* const kProgram = "varnsim " VARNSIM_VERSION;
 
 std::string Absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
@@ -63,19 +66,7 @@ bool ReadFile(const std::string& path, std::string& text) {
   return true;
 }
 
-// Writes through a temporary file and a rename, so that a failed run leaves no half file.
-bool WriteFileWhole(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-int ListModules(const CommandLine& cl) {
+int ListModules(CommandLine& cl) {
   // Which classes each module serves, from the class files.
   std::map<std::string, std::string> classesOf;
   const std::string vessels = cl.configDir + "/vessels";
@@ -129,8 +120,34 @@ int ListModules(const CommandLine& cl) {
   return 0;
 }
 
+// Whether files can be made in a folder: the host's working folder must take the modules' files.
+bool CanWriteIn(const std::string& folder) {
+  std::string probe = folder + "/.varnsim-XXXXXX";
+  const int descriptor = mkstemp(&probe[0]);
+  if (descriptor < 0) return false;
+  close(descriptor);
+  unlink(probe.c_str());
+  return true;
+}
+
+// The script's events as written, for the report.
+std::vector<ReportInput::ScriptLine> ScriptLines(const std::string& script, const std::vector<ScriptEvent>& events) {
+  std::vector<std::string> lines;
+  std::istringstream text(script);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::vector<ReportInput::ScriptLine> written;
+  for (const ScriptEvent& event : events) {
+    std::string line = event.line >= 1 && event.line <= static_cast<int>(lines.size()) ? lines[event.line - 1] : "";
+    line = line.substr(0, line.find('#'));
+    line.erase(0, line.find_first_not_of(" \t"));
+    line.erase(line.find_last_not_of(" \t\r") + 1);
+    written.push_back(ReportInput::ScriptLine{event.time, line});
+  }
+  return written;
+}
+
 int Run(CommandLine& cl) {
-  std::string text, error;
+  std::string text, error, script;
   const std::string scenarioPath = cl.scenario;
   if (!ReadFile(scenarioPath, text)) {
     std::fprintf(stderr, "%s: cannot read the scenario file\n", scenarioPath.c_str());
@@ -138,7 +155,6 @@ int Run(CommandLine& cl) {
   }
   std::vector<ScriptEvent> events;
   if (!cl.script.empty()) {
-    std::string script;
     if (!ReadFile(cl.script, script)) {
       std::fprintf(stderr, "%s: cannot read the script file\n", cl.script.c_str());
       return kBadInput;
@@ -148,13 +164,27 @@ int Run(CommandLine& cl) {
       return kBadInput;
     }
   }
-  for (std::string* output : {&cl.save, &cl.dump, &cl.trace}) *output = Absolute(*output);
   if (cl.workdir.empty()) cl.workdir = ".";
   if (!IsFolder(cl.workdir) && mkdir(cl.workdir.c_str(), 0755) != 0) {
     std::fprintf(stderr, "varnsim: cannot make the working folder %s\n", cl.workdir.c_str());
     return kBadInput;
   }
+  if (!CanWriteIn(cl.workdir)) {
+    std::fprintf(stderr, "varnsim: cannot write in the working folder %s\n", cl.workdir.c_str());
+    return kBadInput;
+  }
   cl.workdir = Absolute(cl.workdir);
+  // The outputs asked for, in this order: save, dump, trace, report.
+  std::vector<std::string> paths;
+  for (std::string* output : {&cl.save, &cl.dump, &cl.trace, &cl.report}) {
+    *output = Absolute(*output);
+    if (!output->empty()) paths.push_back(*output);
+  }
+  OutputFiles files;
+  if (!files.Prepare(paths, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kBadInput;
+  }
 
   if (cl.sound) {
     // The sound engine stand-in, loaded into the process as the simulator would have it.
@@ -181,7 +211,8 @@ int Run(CommandLine& cl) {
     std::fprintf(stderr, "varnsim: cannot enter the working folder %s\n", cl.workdir.c_str());
     return kBadInput;
   }
-  std::string saved, dumped, traced;
+  std::string saved, dumped, traced, summary;
+  ReportPage report;
   int status = 0;
   {
     Simulation sim(options);
@@ -199,47 +230,116 @@ int Run(CommandLine& cl) {
       }
     }
     if (status == 0) {
-      if (!cl.trace.empty()) {
-        traced = "time,vessel,field,value\n";
-        sim.EnableTrace([&traced](const std::string& row) { traced += row + "\n"; });
+      if (!cl.trace.empty() || !cl.report.empty()) sim.StartTrace(cl.traceEvery);
+      {
+        Progress progress(!cl.quiet && isatty(STDERR_FILENO), scenarioPath, cl.until);
+        sim.RunUntil(cl.until, [&] { progress.Update(sim.Time()); });
       }
-      sim.RunUntil(cl.until);
       for (const auto& hostError : sim.Errors()) std::fprintf(stderr, "host: %s\n", hostError.message.c_str());
       if (!sim.Errors().empty()) {
         status = kRunFailed;
       } else {
         if (!cl.save.empty()) saved = sim.SaveScenario();
-        if (!cl.dump.empty()) dumped = sim.DumpJson();
-        std::printf("%s: ran %.3f s of simulated time, %zu vessels, focus %s\n", scenarioPath.c_str(), sim.Time(),
-                    sim.Vessels().size(), sim.FocusName().empty() ? "-" : sim.FocusName().c_str());
+        if (!cl.dump.empty() || !cl.report.empty()) dumped = sim.DumpJson();
+        if (!cl.trace.empty() || !cl.report.empty()) traced = sim.TraceCsv();
+        if (!cl.report.empty()) {
+          ReportInput input;
+          input.program = kProgram;
+          input.scenario = scenarioPath;
+          input.script = cl.script;
+          input.step = cl.dt;
+          input.traceEvery = cl.traceEvery;
+          input.hostBuild = options.hostBuild;
+          input.scriptLines = ScriptLines(script, events);
+          input.dumpJson = dumped;
+          input.traceCsv = traced;
+          report = BuildReport(input);
+        }
+        char line[PATH_MAX + 160];
+        std::snprintf(line, sizeof line, "%s: ran %.3f s of simulated time, %zu vessels, focus %s\n",
+                      scenarioPath.c_str(), sim.Time(), sim.Vessels().size(),
+                      sim.FocusName().empty() ? "-" : sim.FocusName().c_str());
+        summary = line;
       }
     }
   }
   if (chdir(startFolder) != 0) return kRunFailed;
   if (status != 0) return status;
-  const std::pair<const std::string*, const std::string*> outputs[] = {
-      {&cl.save, &saved}, {&cl.dump, &dumped}, {&cl.trace, &traced}};
-  for (const auto& output : outputs) {
-    if (output.first->empty()) continue;
-    if (!WriteFileWhole(*output.first, *output.second)) {
-      std::fprintf(stderr, "varnsim: cannot write %s\n", output.first->c_str());
-      return kRunFailed;
-    }
+  std::vector<OutputFiles::Text> texts;
+  if (!cl.save.empty()) texts.push_back({saved});
+  if (!cl.dump.empty()) texts.push_back({dumped});
+  if (!cl.trace.empty()) texts.push_back({traced});
+  if (!cl.report.empty()) texts.push_back({report.head, report.trace, report.tail});
+  if (!files.Commit(texts, error)) {
+    std::fprintf(stderr, "varnsim: %s\n", error.c_str());
+    return kBadInput;
   }
+  if (!cl.quiet) std::fputs(summary.c_str(), stdout);
   return 0;
+}
+
+// Reads a command's arguments and runs it; a usage error prints the command's usage.
+int ParseAndRun(const char* command, int argc, const char* const* argv, int (*body)(CommandLine&)) {
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(command, argc, argv, cl, error)) {
+    const std::string usage = Usage(command);
+    std::fprintf(stderr, "varnsim: %s\n%s  (varnsim %s --help lists the options)\n", error.c_str(),
+                 usage.substr(0, usage.find('\n') + 1).c_str(), command);
+    return kUsageError;
+  }
+  if (cl.help) {
+    std::fputs(Usage(command).c_str(), stdout);
+    return 0;
+  }
+  FindDefaultFolders(cl);
+  return body(cl);
+}
+
+// The program's commands; each reads the arguments after the program's name (argv[0] is the
+// command's own name).
+struct Command {
+  const char* name;
+  const char* synopsis;
+  int (*main)(int argc, const char* const* argv);
+};
+
+const Command kCommands[] = {
+    {"run", "run SCENARIO [options]    run a scenario and write what was asked for",
+     [](int argc, const char* const* argv) { return ParseAndRun("run", argc, argv, Run); }},
+    {"modules", "modules [options]         the module libraries found, with their classes, versions and dates",
+     [](int argc, const char* const* argv) { return ParseAndRun("modules", argc, argv, ListModules); }},
+};
+
+std::string ProgramUsage() {
+  std::string text = "usage: varnsim COMMAND [options]\ncommands:\n";
+  for (const Command& command : kCommands) text += std::string("  ") + command.synopsis + "\n";
+  text +=
+      "  COMMAND --help            the command's options\n"
+      "  --help | --version\n"
+      "exit codes: 0 success; 1 bad input (a file, a line, a value); 2 a usage error of the command line;\n"
+      "            3 a module that misbehaved during the run\n";
+  return text;
 }
 
 }  // namespace
 
 int RunVarnsim(int argc, const char* const* argv) {
-  CommandLine cl;
-  std::string error;
-  if (!ParseCommandLine(argc, argv, cl, error)) {
-    std::fprintf(stderr, "varnsim: %s\n", error.c_str());
-    return kBadInput;
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::fputs(ProgramUsage().c_str(), stdout);
+    return 0;
   }
-  FindDefaultFolders(cl);
-  return cl.command == "modules" ? ListModules(cl) : Run(cl);
+  if (first == "--version") {
+    std::printf("%s (host build %d)\n", kProgram, kDefaultHostBuild);
+    return 0;
+  }
+  for (const Command& command : kCommands)
+    if (first == command.name) return command.main(argc - 1, argv + 1);
+  const std::string error = first.empty() ? "no command" : "unknown command '" + first + "'";
+  std::fprintf(stderr, "varnsim: %s\nusage: varnsim COMMAND [options]  (varnsim --help lists the commands)\n",
+               error.c_str());
+  return kUsageError;
 }
 
 }  // namespace varn

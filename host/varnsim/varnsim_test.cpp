@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -79,32 +80,193 @@ TEST(Varnsim, RefusesBadInputWithOneMessageNamingFileAndLine) {
   const std::string noVessel = folder.File("no-vessel.script", "1 Mast focus\n2 Tower key 7\n3 Crane key 7\n");
   const std::string badPos = folder.File(
       "bad-pos.scn", "BEGIN_SHIPS\nMast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6 x\nEND\nEND_SHIPS\n");
-  const std::string save = folder.path + "/out.scn";
+  const std::string save = folder.path + "/out.scn", report = folder.path + "/out.html";
   struct Case {
     std::vector<std::string> args;
     const char* message;
   };
   const Case cases[] = {
       {{"run", folder.path + "/none.scn"}, "none.scn: cannot read the scenario file"},
-      {{"run", mast, "--script", badKey, "--save", save}, "bad-key.script:2: unknown key 'FOO'"},
-      {{"run", mast, "--script", badLine, "--save", save}, "bad-line.script:3: unknown event 'jump'"},
-      {{"run", mast, "--script", badTime, "--save", save}, "bad-time.script:1: 'soon' is not a time"},
-      {{"run", mast, "--script", noVessel, "--save", save}, "no-vessel.script:2: no vessel 'Tower' in the scenario"},
-      {{"run", badPos, "--save", save}, "bad-pos.scn:4: POS needs longitude and latitude"},
-      {{"run", brokenScenario, "--modules", VARN_TEST_MODULES_DIR, "--config", folder.path + "/config", "--save", save},
+      {{"run", mast, "--script", badKey}, "bad-key.script:2: unknown key 'FOO'"},
+      {{"run", mast, "--script", badLine}, "bad-line.script:3: unknown event 'jump'"},
+      {{"run", mast, "--script", badTime}, "bad-time.script:1: 'soon' is not a time"},
+      {{"run", mast, "--script", noVessel}, "no-vessel.script:2: no vessel 'Tower' in the scenario"},
+      {{"run", badPos}, "bad-pos.scn:4: POS needs longitude and latitude"},
+      {{"run", brokenScenario, "--modules", VARN_TEST_MODULES_DIR, "--config", folder.path + "/config"},
        "broken.scn:2: module library " VARN_TEST_MODULES_DIR "/BROKEN.so does not export ovcInit"},
-      {{"run", mast, "--dt", "0"}, "option --dt: '0' is not a positive number of seconds"},
-      {{"run", mast, "--hud", "wide"}, "option --hud: 'wide' is not WIDTHxHEIGHT"},
-      {{"run", mast, "--warp"}, "option --warp needs a value"},
-      {{"launch", mast}, "unknown command 'launch'"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = Varnsim(c.args);
-    EXPECT_NE(outcome.code, 0) << c.message;
+    std::vector<std::string> args = c.args;
+    for (const char* option : {"--save", "--report"}) args.push_back(option), args.push_back(option[2] == 's' ? save : report);
+    const Outcome outcome = Varnsim(args);
+    EXPECT_EQ(outcome.code, 1) << c.message;
     EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
     EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), 1) << outcome.errors;
     EXPECT_FALSE(Exists(save)) << "a refused run left " << save;
+    EXPECT_FALSE(Exists(report)) << "a refused run left " << report;
   }
+}
+
+// A command line that is not a valid use of the program: the message names the option, the
+// usage follows, the exit code is 2 and nothing runs.
+TEST(Varnsim, RefusesUsageErrorsWithTheUsage) {
+  Folder folder;
+  const std::string mast = folder.File("mast.scn", kMastScenario);
+  const std::string save = folder.path + "/out.scn";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no command"},
+      {{"launch", mast}, "unknown command 'launch'"},
+      {{"run"}, "varnsim run needs a scenario file"},
+      {{"run", mast, mast}, "unexpected argument"},
+      {{"run", mast, "--warp", "9"}, "unknown option --warp"},
+      {{"modules", "--config"}, "option --config needs a value"},
+      {{"run", mast, "--sound=1"}, "option --sound takes no value"},
+      {{"modules", "--dump", save}, "option --dump does not apply to varnsim modules"},
+      {{"run", mast, "--dt", "0"}, "option --dt: '0' is not a positive number of seconds"},
+      {{"run", mast, "--dt", "nan"}, "option --dt: 'nan' is not a positive number of seconds"},
+      {{"run", mast, "--dt", "inf"}, "option --dt: 'inf' is not a positive number of seconds"},
+      {{"run", mast, "--dt", "1e400"}, "option --dt: '1e400' is not a positive number of seconds"},
+      {{"run", mast, "--dt=-0.02"}, "option --dt: '-0.02' is not a positive number of seconds"},
+      {{"run", mast, "--dt", "1e-300"}, "option --dt: 1e-300 s is too small to advance the time to 10 s"},
+      {{"run", mast, "--until", "1e9", "--dt", "1e-8"}, "option --dt: 1e-08 s is too small to advance the time"},
+      {{"run", mast, "--until", "nan"}, "option --until: 'nan' is not a finite number of seconds"},
+      {{"run", mast, "--until", "inf"}, "option --until: 'inf' is not a finite number of seconds"},
+      {{"run", mast, "--until", "-1"}, "option --until: '-1' is not a finite number of seconds"},
+      {{"run", mast, "--trace-every", "nan"}, "option --trace-every: 'nan' is not a finite number of seconds"},
+      {{"run", mast, "--host-build", "4294967297"}, "option --host-build: '4294967297' is not a build number"},
+      {{"run", mast, "--host-build", "0"}, "option --host-build: '0' is not a build number"},
+      {{"run", mast, "--flight-model", "99"}, "option --flight-model: '99' is not 0 or 1"},
+      {{"run", mast, "--hud", "99999999999x99999999999"}, "option --hud: '99999999999x99999999999' is not WIDTHxHEIGHT"},
+      {{"run", mast, "--hud", "16385x768"}, "option --hud: '16385x768' is not WIDTHxHEIGHT"},
+      {{"run", mast, "--hud", "wide"}, "option --hud: 'wide' is not WIDTHxHEIGHT"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (!args.empty() && args[0] == "run") args.push_back("--save"), args.push_back(save);
+    const Outcome outcome = Varnsim(args);
+    EXPECT_EQ(outcome.code, 2) << c.message;
+    EXPECT_EQ(outcome.errors.find(std::string("varnsim: ") + c.message), 0u) << outcome.errors;
+    EXPECT_NE(outcome.errors.find("\nusage: varnsim"), std::string::npos) << outcome.errors;
+    EXPECT_FALSE(Exists(save)) << "a refused run left " << save;
+  }
+}
+
+TEST(Varnsim, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<const char*> shows;
+  };
+  const Case cases[] = {
+      {{"--help"}, {"usage: varnsim COMMAND", "run SCENARIO", "modules", "--version", "exit codes: 0 success; 1 bad input"}},
+      {{"run", "--help"}, {"usage: varnsim run SCENARIO", "--until SECONDS", "--report FILE.html", "--trace-every",
+                           "--quiet", "--flight-model N", "--config DIR"}},
+      {{"modules", "--help"}, {"usage: varnsim modules", "--modules DIR", "--config DIR"}},
+      {{"--version"}, {"varnsim ", "host build 160903"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"varnsim"};
+    for (const auto& arg : c.args) argv.push_back(arg.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(varn::RunVarnsim(static_cast<int>(argv.size()), argv.data()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (const char* expected : c.shows) EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+  }
+  testing::internal::CaptureStdout();
+  const char* quiet[] = {"varnsim", "run", "x.scn", "--run-help"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(varn::RunVarnsim(4, quiet), 2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Outputs are all or nothing: a path that cannot be written is refused before the run, and
+// the files already there stay as they were, with no temporary file left beside them.
+TEST(Varnsim, WritesEveryOutputOrNone) {
+  Folder folder;
+  const std::string mast = folder.File("mast.scn", kMastScenario);
+  const std::string save = folder.File("old.scn", "old save\n");
+  const std::string dump = folder.File("old.json", "old dump\n");
+  const std::string notAFolder = folder.File("plain.txt", "a file\n");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--dump", folder.path}, ": is a folder, not a file"},
+      {{"--dump", dump, "--trace", notAFolder + "/trace.csv"}, "plain.txt/trace.csv: cannot be written"},
+      {{"--dump", dump, "--report", folder.path + "/none/report.html"}, "none/report.html: cannot be written"},
+      {{"--dump", dump, "--workdir", notAFolder}, "cannot make the working folder"},
+      {{"--dump", dump, "--workdir", "/proc"}, "cannot write in the working folder /proc"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", mast, "--until", "1", "--save", save};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome outcome = Varnsim(args);
+    EXPECT_EQ(outcome.code, 1) << c.message;
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
+    EXPECT_EQ(Read(save), "old save\n") << c.message;
+    EXPECT_EQ(Read(dump), "old dump\n") << c.message;
+    DIR* listing = opendir(folder.path.c_str());
+    while (dirent* entry = readdir(listing))
+      EXPECT_EQ(std::string(entry->d_name).find(".tmp"), std::string::npos) << entry->d_name << " left by " << c.message;
+    closedir(listing);
+  }
+  ASSERT_EQ(Varnsim({"run", mast, "--until", "1", "--save", save, "--dump", dump, "--workdir", folder.path}).code, 0);
+  EXPECT_NE(Read(save), "old save\n");
+  EXPECT_NE(Read(dump).find("\"vessels\""), std::string::npos);
+  // A device is written as it is, never replaced.
+  ASSERT_EQ(Varnsim({"run", mast, "--until", "1", "--trace", "/dev/null", "--workdir", folder.path}).code, 0);
+  struct stat info;
+  EXPECT_TRUE(stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+}
+
+// Vessel names are written as CSV fields: as they are, or quoted with their quotes doubled.
+TEST(Varnsim, TraceQuotesNamesAsCsv) {
+  Folder folder;
+  struct Case {
+    const char* name;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"Mast", "0.0000,Mast,landed,1\n"},
+      {"Mast,East", "0.0000,\"Mast,East\",landed,1\n"},
+      {"Mast \"East\"", "0.0000,\"Mast \"\"East\"\"\",landed,1\n"},
+  };
+  for (const Case& c : cases) {
+    std::string scenario = kMastScenario;
+    for (const char* from : {"Ship Mast", "\nMast:"}) {
+      const auto at = scenario.find(from);
+      scenario.replace(at, std::strlen(from), std::string(from).replace(std::strlen(from) - 4 - (from[0] == '\n'), 4, c.name));
+    }
+    const std::string path = folder.File("named.scn", scenario), trace = folder.path + "/trace.csv";
+    const Outcome outcome = Varnsim({"run", path, "--until", "0.1", "--trace", trace, "--workdir", folder.path});
+    ASSERT_EQ(outcome.code, 0) << outcome.errors;
+    EXPECT_NE(Read(trace).find(c.field), std::string::npos) << Read(trace);
+  }
+}
+
+// The report is one page with its library and data inlined; no data can close its scripts.
+TEST(Varnsim, WritesASelfContainedReport) {
+  Folder folder;
+  std::string scenario = kMastScenario;
+  scenario.replace(scenario.find("\nMast:") + 1, 4, "Mast</script><!--");
+  scenario.replace(scenario.find("Ship Mast") + 5, 4, "Mast</script><!--");
+  const std::string path = folder.File("mast.scn", scenario), report = folder.path + "/mast.html";
+  const Outcome outcome = Varnsim({"run", path, "--until", "1", "--report", report, "--workdir", folder.path});
+  ASSERT_EQ(outcome.code, 0) << outcome.errors;
+  const std::string page = Read(report);
+  EXPECT_EQ(page.find("<!DOCTYPE html>"), 0u);
+  for (const char* part : {"Chart.js v3.9.1", "const REPORT_SUMMARY = ", "const REPORT_DUMP = ", "<textarea id=\"trace\" hidden>",
+                           "Mast\\u003c/script>\\u003c!--", "0.0000,Mast&lt;/script>&lt;!--,landed,1", "writeVerdict();"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  size_t scripts = 0;
+  for (size_t at = page.find("</script>"); at != std::string::npos; at = page.find("</script>", at + 1)) ++scripts;
+  EXPECT_EQ(scripts, 4u);  // the error catcher, the library, the data, the page's own script
+  EXPECT_EQ(page.find("<!--"), std::string::npos);
 }
 
 TEST(Varnsim, MastRunDumpsItsDefinitionAndSavesOnlyHostLines) {
@@ -254,7 +416,8 @@ TEST(Varnsim, ScenariosSaveLoadAndSaveTheSameText) {
   }
 }
 
-// Every ready-made scenario gives the same dump and trace, bit for bit, on every run.
+// Every ready-made scenario gives the same dump and trace, bit for bit, on every run, and names
+// every animation.
 TEST(Varnsim, ScenariosRunDeterministically) {
   Folder folder;
   const std::string scenarios = varn::SourceFile("scenarios");
@@ -276,6 +439,8 @@ TEST(Varnsim, ScenariosRunDeterministically) {
       ASSERT_EQ(outcome.code, 0) << name << ": " << outcome.errors;
       outputs[run] = Read(dump) + Read(trace);
     }
+    // Every class names its animations in its class file.
+    EXPECT_EQ(outputs[0].find("\"name\": null"), std::string::npos) << name;
     EXPECT_EQ(std::hash<std::string>{}(outputs[0]), std::hash<std::string>{}(outputs[1])) << name;
   }
   EXPECT_GT(ran, 0);  // the mast is always built

@@ -60,6 +60,17 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
       (EqualNoCase(key, "Size") ? info.size : info.mass) = number;
     } else if (EqualNoCase(key, "MeshName")) {
       info.mesh = value;
+    } else if (EqualNoCase(key, "AnimationNames")) {
+      info.animationNames.clear();
+      for (size_t start = 0; start <= value.size();) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        info.animationNames.push_back(Trim(value.substr(start, comma - start)));
+        if (info.animationNames.back().empty()) {
+          error = path + ":" + std::to_string(lineNumber) + ": AnimationNames has an empty name";
+          return false;
+        }
+        start = comma + 1;
+      }
     }
   }
   return true;

@@ -1,9 +1,11 @@
 // Class files: config/vessels/<class>.cfg, lines "Key = Value" (';' or '#' start a comment).
 // "Module" names the library that serves the class; without it the class is passive, and
 // "Size", "Mass" and "MeshName" give the host what it needs to show such a vessel.
+// "AnimationNames" names the class's animations, comma-separated, in the order they are created.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace varn {
 
@@ -12,6 +14,7 @@ struct ClassInfo {
   std::string moduleName;  // empty: a passive vessel, or one of the host's stand-ins
   double size = 1, mass = 0;
   std::string mesh;
+  std::vector<std::string> animationNames;
 };
 
 // Whether a relative name ('/' or '\' between parts) stays inside its folder: not empty, not

@@ -79,7 +79,7 @@ int World::KeyDown(DWORD key, DWORD modifier) {
   if (modifier) keyState[modifier & 0xFF] = static_cast<char>(0x80);
   if (!target) return 0;
   const int result = Callbacks(*target)->clbkConsumeBufferedKey(key, true, keyState);
-  if (traceSink) Trace(*target, "keydown", std::to_string(key) + (result ? " consumed" : " passed"));
+  if (trace) trace->KeyDown(*this, *target, key, result != 0);
   return result;
 }
 
@@ -269,7 +269,7 @@ void World::Step() {
   mjd += simStep / 86400.0;
   CollectDeletedVessels();
   CheckStateFinite();
-  if (traceSink) SampleTrace();
+  if (trace) trace->Sample(*this);
 }
 
 }  // namespace varn

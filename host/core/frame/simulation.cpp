@@ -37,9 +37,12 @@ bool Simulation::LoadScenarioText(const std::string& text, const std::string& so
 
 void Simulation::Step() { world->Step(); }
 
-void Simulation::RunUntil(double simTime) {
+void Simulation::RunUntil(double simTime, const std::function<void()>& afterFrame) {
   // A small tolerance keeps rounding of the summed step lengths from adding a frame.
-  while (world->simTime < simTime - 1e-9 && world->errors.empty()) world->Step();
+  while (world->simTime < simTime - 1e-9 && world->errors.empty()) {
+    world->Step();
+    if (afterFrame) afterFrame();
+  }
 }
 
 double Simulation::Time() const { return world->simTime; }
@@ -97,11 +100,12 @@ const std::vector<HostError>& Simulation::Errors() const { return world->errors;
 FileSystem& Simulation::Files() { return *world->files; }
 std::string Simulation::SaveScenario() { return world->SaveScenario(); }
 
-void Simulation::EnableTrace(std::function<void(const std::string& row)> sink) {
-  world->traceSink = std::move(sink);
-  world->traceLast.clear();
-  world->SampleTrace();
+void Simulation::StartTrace(double interval) {
+  world->trace = std::make_unique<TraceRecorder>(interval);
+  world->trace->Sample(*world);
 }
+
+std::string Simulation::TraceCsv() const { return world->trace ? world->trace->Csv() : std::string(); }
 
 World& Simulation::GetWorld() { return *world; }
 

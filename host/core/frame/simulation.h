@@ -100,7 +100,8 @@ class Simulation {
 
   // Frames.
   void Step();
-  void RunUntil(double simTime);  // steps while the time is below simTime
+  // Steps while the time is below simTime, calling afterFrame (if any) after each frame.
+  void RunUntil(double simTime, const std::function<void()>& afterFrame = {});
   double Time() const;
   double StepLength() const;  // of the next frame: the step length times the time acceleration
 
@@ -128,8 +129,11 @@ class Simulation {
   // Output.
   std::string SaveScenario();  // the scenario as the host writes it now
   std::string DumpJson();      // the record of every vessel
-  // Telemetry rows "time,vessel,field,value" for what changed since the last sample.
-  void EnableTrace(std::function<void(const std::string& row)> sink);
+  // Telemetry from now on: after every frame, or every `interval` simulated seconds, a row
+  // "time,vessel,field,value" for each field that changed since the last sample. TraceCsv gives
+  // the rows so far as CSV text.
+  void StartTrace(double interval = 0);
+  std::string TraceCsv() const;
 
   World& GetWorld();
 

@@ -4,7 +4,10 @@
 #include "world.h"
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace varn {
 
@@ -33,8 +36,12 @@ void DumpMeshesAndAnimations(JsonWriter& json, const VesselRecord& r) {
   }
   json.EndArray();
   json.Key("animations").BeginArray();
-  for (const auto& animation : r.animations) {
+  for (size_t k = 0; k < r.animations.size(); ++k) {
+    const AnimationEntry& animation = r.animations[k];
     json.BeginObject();
+    json.Key("name");  // null where the class file names no animation k
+    if (k < r.animationNames.size()) json.String(r.animationNames[k]);
+    else json.Null();
     json.Key("state").Number(animation.state);
     json.Key("components").Int(static_cast<long long>(animation.components.size()));
     json.EndObject();
@@ -86,7 +93,7 @@ void DumpLights(JsonWriter& json, const VesselRecord& r) {
   json.EndArray();
 }
 
-void DumpPropulsion(JsonWriter& json, const VesselRecord& r) {
+void DumpPropulsion(JsonWriter& json, const VesselRecord& r, const std::vector<std::string>& textureNames) {
   json.Key("propellant").BeginArray();
   for (const auto& tank : r.propellants) {
     json.BeginObject();
@@ -120,6 +127,28 @@ void DumpPropulsion(JsonWriter& json, const VesselRecord& r) {
     json.EndObject();
   }
   json.EndArray();
+  // Exhausts in the order they were added; an exhaust without its own place is drawn at its
+  // thruster's.
+  json.Key("exhausts").BeginArray();
+  for (const auto& exhaust : r.exhausts) {
+    json.BeginObject();
+    HandleParts parts;
+    json.Key("thruster");
+    if (UnpackHandle(exhaust.thruster, parts)) json.Int(parts.index);
+    else json.Null();
+    json.Key("length").Number(exhaust.lscale);
+    json.Key("width").Number(exhaust.wscale);
+    if (exhaust.ownPosition) {
+      json.Key("pos").Vector(exhaust.pos);
+      json.Key("dir").Vector(exhaust.dir);
+    }
+    const auto texture = reinterpret_cast<std::uintptr_t>(exhaust.texture);
+    json.Key("texture");
+    if (texture >= 1 && texture <= textureNames.size()) json.String(textureNames[texture - 1]);
+    else json.Null();
+    json.EndObject();
+  }
+  json.EndArray();
 }
 
 void DumpVessel(JsonWriter& json, World& world, const VesselRecord& r) {
@@ -139,7 +168,7 @@ void DumpVessel(JsonWriter& json, World& world, const VesselRecord& r) {
   json.Key("touchdown").BeginArray();
   for (const auto& point : r.touchdown) json.Vector(point.pos);
   json.EndArray();
-  DumpPropulsion(json, r);
+  DumpPropulsion(json, r, world.textureNames);
   json.Key("camera").BeginObject();
   json.Key("offset").Vector(r.cameraOffset);
   json.Key("direction").Vector(r.cameraDirection);

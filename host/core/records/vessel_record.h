@@ -98,6 +98,7 @@ struct VesselRecord {
   std::string name;
   std::string className;
   std::string moduleName;  // empty for passive vessels and the host's own stand-ins
+  std::vector<std::string> animationNames;  // from the class file, in animation order; may be fewer
   VESSEL* object = nullptr;
   bool fromModule = false;               // object was made by a module's ovcInit
   void (*exitEntry)(VESSEL*) = nullptr;  // the module's ovcExit, which destroys it

@@ -160,6 +160,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.moduleName = moduleName;
   record.size = info.size;
   record.emptyMass = info.mass;
+  record.animationNames = info.animationNames;
   order.push_back(slotIndex);
   byName.emplace(name, slotIndex);
 

@@ -8,6 +8,7 @@
 #include "handles.h"
 #include "simulation.h"
 #include "text.h"
+#include "trace.h"
 #include "vessel_record.h"
 
 #include <cstdarg>
@@ -192,11 +193,8 @@ class World {
   bool LoadScenario(const std::string& text, const std::string& sourceName, std::string& error);
   std::string SaveScenario();
 
-  // Trace: rows for fields whose value changed since the last sample.
-  std::function<void(const std::string&)> traceSink;
-  std::map<std::string, std::string> traceLast;
-  void Trace(const VesselRecord& record, const char* field, const std::string& value);
-  void SampleTrace();
+  // Trace: rows for fields whose value changed since the last sample; null when not tracing.
+  std::unique_ptr<TraceRecorder> trace;
 };
 
 }  // namespace varn

@@ -1,0 +1,38 @@
+// Class files: the keys the host reads, and the lines it refuses.
+#include "class_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+TEST(ClassFile, ReadsAnimationNamesInOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+    const char* error;  // null: read
+  };
+  const Case cases[] = {
+      {"Module = M\n", {}, nullptr},
+      {"AnimationNames = steering\n", {"steering"}, nullptr},
+      {"AnimationNames = steering, deck lift ,front trucks\n", {"steering", "deck lift", "front trucks"}, nullptr},
+      {"animationnames = a,b\n", {"a", "b"}, nullptr},
+      {"Module = M\nAnimationNames = a,,b\n", {}, ":2: AnimationNames has an empty name"},
+      {"AnimationNames = a,\n", {}, ":1: AnimationNames has an empty name"},
+  };
+  const std::string path = testing::TempDir() + "/class_file_test.cfg";
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    varn::ClassInfo info;
+    std::string error;
+    bool missing = false;
+    EXPECT_EQ(varn::ReadClassFile(path, info, error, missing), c.error == nullptr) << c.text << error;
+    if (c.error) EXPECT_EQ(error, path + c.error);
+    else EXPECT_EQ(info.animationNames, c.names) << c.text;
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
