@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include "flight_model.h"
 #include "world.h"
 
 #include <algorithm>
@@ -25,7 +26,8 @@ const FieldName kFieldNames[] = {
     {"landed", false, ""},      {"lon", false, ""},        {"lat", false, ""},       {"heading", false, ""},
     {"altitude", false, ""},    {"anim", true, ""},        {"mesh", true, ".offset"}, {"mesh", true, ".visibility"},
     {"attach", true, ""},       {"light", true, ""},       {"beacon", true, ""},      {"propellant", true, ""},
-    {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},
+    {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},    {"airspeed", false, ""},
+    {"mass", false, ""},        {"vrot", false, ""},       {"event", false, ""},
 };
 
 // The value in units of its last written decimal (an integer), as printf's "%.Nf" rounds it, or
@@ -109,18 +111,18 @@ inline TraceRecorder::VesselChannels& TraceRecorder::ChannelsOf(const VesselReco
   return *cached.second;
 }
 
-inline std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const VesselRecord& record, Field field,
-                                       size_t index) {
+inline std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const std::string& vesselName, Field field,
+                                              size_t index) {
   std::vector<std::uint32_t>& ids = vessel.ids[field];
   if (ids.size() <= index) ids.resize(index + 1, kNone);
   if (ids[index] == kNone) {
     const FieldName& name = kFieldNames[field];
     Channel channel;
     channel.text = field == Landed || field == Attach || field == Light || field == Beacon || field == Hud ||
-                   field == KeyDownField;
-    channel.rowStart.resize(2 * record.name.size() + 2);
+                   field == KeyDownField || field == EventField;
+    channel.rowStart.resize(2 * vesselName.size() + 2);
     channel.rowStart.resize(
-        static_cast<size_t>(WriteCsvField(&channel.rowStart[0], record.name.data(), record.name.size()) -
+        static_cast<size_t>(WriteCsvField(&channel.rowStart[0], vesselName.data(), vesselName.size()) -
                             channel.rowStart.data()));
     channel.rowStart += ',' + std::string(name.prefix) + (name.indexed ? std::to_string(index) : "") + name.suffix + ',';
     ids[index] = static_cast<std::uint32_t>(channels.size());
@@ -129,9 +131,9 @@ inline std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const Vess
   return ids[index];
 }
 
-inline void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length) {
+inline void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length, bool always) {
   Channel& channel = channels[id];
-  if (channel.lastRow != kNone) {
+  if (channel.lastRow != kNone && !always) {
     const Row& last = rows[channel.lastRow];
     if (last.valueLength == length && std::memcmp(values.data() + last.valueStart, text, length) == 0) return;
   }
@@ -142,7 +144,7 @@ inline void TraceRecorder::Append(std::uint32_t id, const char* text, size_t len
 
 inline void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
                             const double* raw, int count, int decimals) {
-  const std::uint32_t id = ChannelOf(vessel, record, field, index);
+  const std::uint32_t id = ChannelOf(vessel, record.name, field, index);
   Channel& channel = channels[id];
   if (channel.lastRow != kNone && SameBits(channel.raw, raw, count)) return;
   std::memcpy(channel.raw, raw, sizeof(double) * count);
@@ -166,7 +168,7 @@ inline void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& r
 
 inline void TraceRecorder::Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
                          const char* text) {
-  Append(ChannelOf(vessel, record, field, index), text, std::strlen(text));
+  Append(ChannelOf(vessel, record.name, field, index), text, std::strlen(text));
 }
 
 void TraceRecorder::Sample(World& world, bool force) {
@@ -182,6 +184,11 @@ void TraceRecorder::Sample(World& world, bool force) {
     Numbers(v, r, Lat, 0, &lat, 1, 9);
     Numbers(v, r, Heading, 0, &heading, 1, 6);
     Numbers(v, r, Altitude, 0, &r.altitude, 1, 4);
+    const double airspeed = length(r.rvel), mass = VesselMass(r);
+    const VECTOR3 vrot = r.vrot / kDegree;
+    Numbers(v, r, Airspeed, 0, &airspeed, 1, 3);
+    Numbers(v, r, Mass, 0, &mass, 1, 3);
+    Numbers(v, r, Vrot, 0, vrot.data, 3, 4);
     for (size_t k = 0; k < r.animations.size(); ++k) Numbers(v, r, Anim, k, &r.animations[k].state, 1, 6);
     for (size_t k = 0; k < r.meshes.size(); ++k) {
       Numbers(v, r, MeshOffset, k, r.meshes[k].offset.data, 3, 4);
@@ -205,6 +212,11 @@ void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWOR
   char text[48];
   std::snprintf(text, sizeof text, "%lu %s", static_cast<unsigned long>(key), consumed ? "consumed" : "passed");
   Text(ChannelsOf(target), target, KeyDownField, 0, text);
+}
+
+void TraceRecorder::Event(const World& world, const std::string& vessel, const char* event) {
+  time = world.simTime;
+  Append(ChannelOf(byName[vessel], vessel, EventField, 0), event, std::strlen(event), true);
 }
 
 std::string TraceRecorder::Csv() const {

@@ -28,6 +28,8 @@ class TraceRecorder {
   void Sample(World& world, bool force = false);
   // A key-down delivered to a vessel, at the moment it is delivered.
   void KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed);
+  // A vessel created, refused or deleted during the run, at the moment it happens.
+  void Event(const World& world, const std::string& vessel, const char* event);
 
   // The rows so far as CSV text with its header line; names and texts with a comma, a quote or a
   // line break are quoted as CSV quotes them.
@@ -35,7 +37,7 @@ class TraceRecorder {
 
  private:
   enum Field { Landed, Lon, Lat, Heading, Altitude, Anim, MeshOffset, MeshVisibility, Attach, Light, Beacon,
-               Propellant, Thruster, Hud, KeyDownField, kFieldCount };
+               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, kFieldCount };
   struct Channel {
     std::string rowStart;         // "vessel,field," as the rows write it
     bool text = false;            // values are texts, which may need quoting; numbers never do
@@ -54,11 +56,12 @@ class TraceRecorder {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
   VesselChannels& ChannelsOf(const VesselRecord& record);
-  std::uint32_t ChannelOf(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index);
+  std::uint32_t ChannelOf(VesselChannels& vessel, const std::string& name, Field field, size_t index);
   void Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index, const double* raw,
                int count, int decimals);
   void Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index, const char* text);
-  void Append(std::uint32_t id, const char* text, size_t length);
+  // Adds a row unless the value is the channel's last (or always, for events).
+  void Append(std::uint32_t id, const char* text, size_t length, bool always = false);
 
   double interval, nextSample = 0, time = 0;
   std::vector<Channel> channels;
