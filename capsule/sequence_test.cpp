@@ -61,25 +61,31 @@ TEST(CapsuleSequence, ThresholdsAreStrict) {
 TEST(CapsuleSequence, EntryStepsShedTheirPiecesWhereTheyBelong) {
   {
     auto sim = LoadCapsule({"MODE 2"}, At(1500));
-    oapiSetTimeAcceleration(100);
-    const double dt = sim->StepLength();  // the step of the jettison, before its limit
+    const double dt = sim->StepLength();
     sim->Step();
-    EXPECT_EQ(oapiGetTimeAcceleration(), 10);  // the cover jettison limits it
     const VesselRecord& cover = *sim->Find("CM-cover");
     EXPECT_EQ(cover.className, "Kepra-CM\\Kepra-CM-cover");
     EXPECT_EQ(cover.moduleName, "");
-    // Along the capsule's z axis, across the fall: started 2 m behind it, pushed at 0.3 m/s.
+    EXPECT_EQ(cover.emptyMass, 350);  // from its class file
+    // Along the capsule's z axis, across the fall: started 2 m behind it, pushed at 0.3 m/s
+    // (a step of its own drag later).
     EXPECT_NEAR(cover.rpos.z, -2 + 0.3 * dt, 1e-3);
-    EXPECT_NEAR(cover.rvel.z, 0.3, 1e-3);
+    EXPECT_NEAR(cover.rvel.z, 0.3, 1e-2);
     // Configuration 3 shows the drogues again: the cover's release flag was cleared.
     EXPECT_EQ(MeshNames(*sim->Find(kCapsule)).at(4), "drogue");
+  }
+  {
+    auto sim = LoadCapsule({"MODE 2"}, At(1500));
+    oapiSetTimeAcceleration(100);
+    sim->Step();
+    EXPECT_EQ(oapiGetTimeAcceleration(), 10);  // the cover jettison limits it
   }
   auto mains = LoadCapsule({"MODE 4"}, At(1.4));
   mains->Step();
   EXPECT_EQ(oapiGetTimeAcceleration(), 1);
   const VesselRecord& chute = *mains->Find("CM-Chute");
-  EXPECT_NEAR(chute.rpos.z, 10 + 1 * mains->StepLength(), 1e-3);
-  EXPECT_NEAR(chute.rvel.z, 1, 1e-3);
+  EXPECT_NEAR(chute.rpos.z, 10 + 1 * mains->StepLength(), 1e-2);
+  EXPECT_NEAR(chute.rvel.z, 1, 0.1);  // its canopy brakes it at once
 }
 
 TEST(CapsuleSequence, DroguesThenMainsUnderTimeAcceleration) {
@@ -266,6 +272,9 @@ TEST(CapsuleSequence, RefusedCreationSkipsTheSettings) {
   EXPECT_EQ(existing.emptyMass, 350);  // untouched: not made a tower
   EXPECT_TRUE(existing.thrusters.empty());
   EXPECT_EQ(sim->Vessels().size(), 2u);
+  EXPECT_TRUE(sim->Errors().empty());
+  ASSERT_EQ(sim->Warnings().size(), 1u);
+  EXPECT_NE(sim->Warnings()[0].find("vessel 'CM' could not create vessel 'CM-LAS'"), std::string::npos);
 }
 
 TEST(CapsuleSequence, DeletingFairingsForgetsThemAndSkipsThoseGone) {
