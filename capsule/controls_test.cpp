@@ -2,6 +2,8 @@
 // "MODE" and "FAIRING" lines.
 #include "capsule_test_fixture.h"
 
+#include "world.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -189,9 +191,24 @@ TEST(CapsuleHatch, SwingsAtItsRateAndTurnsMidTravel) {
 TEST(CapsuleCockpit, VirtualCockpitAndFocus) {
   auto sim = LoadCapsules({{kCapsule, {"MODE 0"}, {}}, {"OTHER", {"MODE 0"}, {}}});
   auto* cev = static_cast<VESSEL2*>(sim->Interface(kCapsule));
-  EXPECT_TRUE(cev->clbkLoadVC(0));
-  EXPECT_TRUE(cev->clbkLoadVC(7));
-  varn::ExpectVectorNear(sim->Find(kCapsule)->cameraDirection, _V(0, -0.25, 0.97), 0, "cockpit direction");
+  {
+    // As the host would call it when the user enters the cockpit: this host never does.
+    varn::World::CallbackScope scope(sim->GetWorld(), *sim->Find(kCapsule));
+    EXPECT_TRUE(cev->clbkLoadVC(7));
+    EXPECT_TRUE(cev->clbkLoadVC(0));
+  }
+  const VesselRecord& cm = *sim->Find(kCapsule);
+  varn::ExpectVectorNear(cm.cameraDirection, _V(0, -0.25, 0.97), 0, "cockpit direction");
+  EXPECT_EQ(cm.vc.hud.nmesh, 2u);
+  EXPECT_EQ(cm.vc.hud.ngroup, 2u);
+  EXPECT_EQ(cm.vc.hud.size, 0.25);
+  varn::ExpectVectorNear(cm.vc.hud.hudcnt, _V(0, 1.6, 2.5), 0, "HUD centre");
+  ASSERT_EQ(cm.vc.mfds.size(), 2u);
+  EXPECT_EQ(cm.vc.mfds[0].first, 0);
+  EXPECT_EQ(cm.vc.mfds[0].second.nmesh, 2u);
+  EXPECT_EQ(cm.vc.mfds[0].second.ngroup, 0u);
+  EXPECT_EQ(cm.vc.mfds[1].first, 1);
+  EXPECT_EQ(cm.vc.mfds[1].second.ngroup, 1u);
 
   std::strcpy(oapiDebugString(), "a line of text");
   ASSERT_EQ(sim->FocusName(), kCapsule);

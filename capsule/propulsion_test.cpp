@@ -169,5 +169,24 @@ TEST(CapsulePropulsion, SplashSetBesideWhatWasDefined) {
   EXPECT_EQ(StreamOf(cm, 35)->levelmap, PARTICLESTREAMSPEC::LVL_PSQRT);
 }
 
+// The telling values as the dump shows them.
+TEST(CapsulePropulsion, SeenInTheDump) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"MODE 12", {"\"maxThrust\": 563250,", "\"maxThrust\": 563260,", "\"maxThrust\": 563306.325,",
+                   "\"maxMass\": 0.0002,", "\"level\": 0.51"}},
+      {"MODE 0", {"\"maxThrust\": 26700,", "\"texture\": \"exhaust_crcs\"", "\"maxMass\": 9200,"}},
+      {"MODE 6", {"\"maxMass\": 9200,", "\"maxMass\": 30,", "\"maxThrust\": 200000,"}},
+  };
+  for (const Case& c : cases) {
+    auto sim = LoadCapsule({c.mode});
+    const std::string dump = sim->DumpJson();
+    for (const std::string& text : c.texts) EXPECT_NE(dump.find(text), std::string::npos) << c.mode << ": " << text;
+  }
+}
+
 }  // namespace
 }  // namespace capsuletest
