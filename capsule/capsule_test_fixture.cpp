@@ -19,9 +19,9 @@ std::vector<std::string> FreeLines(const Start& start) {
           "VROT 0 0 0"};
 }
 
-std::unique_ptr<Simulation> LoadCapsules(const std::vector<CapsuleSpec>& capsules, varn::HostOptions options) {
+std::unique_ptr<Simulation> LoadCapsules(const std::vector<ScenarioCapsule>& capsules, varn::HostOptions options) {
   varn::ScenarioBuilder builder;
-  for (const CapsuleSpec& capsule : capsules) {
+  for (const ScenarioCapsule& capsule : capsules) {
     std::vector<std::string> lines = FreeLines(capsule.start);
     lines.insert(lines.end(), capsule.lines.begin(), capsule.lines.end());
     builder.Add(capsule.name, "CEV", lines);
@@ -30,7 +30,7 @@ std::unique_ptr<Simulation> LoadCapsules(const std::vector<CapsuleSpec>& capsule
 }
 
 std::unique_ptr<Simulation> LoadCapsule(std::vector<std::string> lines, Start start, varn::HostOptions options) {
-  return LoadCapsules({CapsuleSpec{kCapsule, std::move(lines), start}}, std::move(options));
+  return LoadCapsules({ScenarioCapsule{kCapsule, std::move(lines), start}}, std::move(options));
 }
 
 std::vector<std::string> MeshNames(const VesselRecord& vessel) {

@@ -27,14 +27,14 @@ struct Start {
 // The scenario lines of a free vessel at the start point.
 std::vector<std::string> FreeLines(const Start& start);
 
-struct CapsuleSpec {
+struct ScenarioCapsule {
   std::string name = kCapsule;
   std::vector<std::string> lines;  // the capsule's own lines (MODE, FAIRING, ...)
   Start start;
 };
 
 // Loads the capsules (the first has the focus); fails the test if the scenario does not load.
-std::unique_ptr<Simulation> LoadCapsules(const std::vector<CapsuleSpec>& capsules,
+std::unique_ptr<Simulation> LoadCapsules(const std::vector<ScenarioCapsule>& capsules,
                                          varn::HostOptions options = varn::TestOptions());
 // One capsule named kCapsule with these lines at the start point.
 std::unique_ptr<Simulation> LoadCapsule(std::vector<std::string> lines, Start start = {},
