@@ -21,6 +21,7 @@ function(add_varn_tests name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE varn_testkit ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  add_dependencies(${name} varn_standins)  # scenarios of every subsystem meet the stand-ins
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "VARN_MODULES_DIR=${VARN_MODULES_DIR};VARN_CONFIG_DIR=${VARN_CONFIG_DIR};VARN_SOURCE_DIR=${CMAKE_SOURCE_DIR}"

@@ -12,6 +12,7 @@
 #include "testkit.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,41 @@ struct Case {
   std::vector<std::string> extraLines;
   bool withPad;  // a launch pad beside them, for vessels that measure their distance to it
   void (*prepare)(varn::Simulation&, const std::string& vessel);  // after the first frame, per vessel
+  const varn::ModuleEntries* registered = nullptr;  // a class of the benchmark's own, flying free
 };
+
+// A glider for the cost of free flight in the air: drag along every axis and two airfoils.
+void GliderCoefficients(double aoa, double, double, double* cl, double* cm, double* cd) {
+  *cl = 1.5 * std::sin(2 * aoa);
+  *cm = -0.05 * std::sin(aoa);
+  *cd = 0.03 + 0.08 * *cl * *cl;
+}
+
+class Glider : public VESSEL2 {
+ public:
+  using VESSEL2::VESSEL2;
+  void clbkSetClassCaps(FILEHANDLE) override {
+    SetSize(10);
+    SetEmptyMass(2000);
+    SetPMI(_V(4, 6, 3));
+    SetCW(0.1, 0.2, 0.5, 0.5);
+    SetCrossSections(_V(8, 20, 3));
+    SetRotDrag(_V(0.1, 0.1, 0.1));
+    CreateAirfoil(LIFT_VERTICAL, _V(0, 0, -0.5), GliderCoefficients, 2, 20, 6);
+    CreateAirfoil(LIFT_HORIZONTAL, _V(0, 0, -5), GliderCoefficients, 1.5, 4, 2);
+  }
+};
+
+const varn::ModuleEntries kGlider{[](OBJHANDLE h, int fm) -> VESSEL* { return new Glider(h, fm); },
+                                  [](VESSEL* v) { delete static_cast<Glider*>(v); }, nullptr};
+
+// 10 km up at 200 m/s level flight, nose along the flight, up along the local vertical.
+std::vector<std::string> FlyingLines(int i) {
+  char rpos[96];
+  std::snprintf(rpos, sizeof rpos, "RPOS %.1f %d %d", varn::kEarthRadius + 10000 + 50 * (i % 10), 100 * (i / 10 % 10),
+                100 * (i / 100));
+  return {"STATUS Orbiting Earth", rpos, "RVEL 0 0 200", "AROT 0 0 -90", "VROT 0 0 0"};
+}
 
 // Scenario lines that start all sixteen doors and platforms of a building opening.
 std::vector<std::string> AllOpening() {
@@ -69,7 +104,6 @@ struct Result {
 
 // Whether the class's module library is built (a build may leave subsystems out).
 bool IsBuilt(const varn::HostOptions& options, const char* className) {
-  if (std::strcmp(className, "LaunchPad") == 0) return true;
   std::ifstream classFile(options.configDir + "/vessels/" + className + ".cfg");
   for (std::string line; std::getline(classFile, line);) {
     char module[128];
@@ -84,6 +118,10 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
   varn::ScenarioBuilder builder;
   if (c.withPad) builder.AddLanded("LP39_VARN", "LaunchPad", -80.6040, 28.6083, 0);
   for (int i = 0; i < vessels; ++i) {
+    if (c.registered) {
+      builder.Add(std::string(c.className) + "-" + std::to_string(i), c.className, FlyingLines(i));
+      continue;
+    }
     // Spread over a grid of about 200 m, near the pad.
     builder.AddLanded(std::string(c.className) + "-" + std::to_string(i), c.className, -80.60 + 0.002 * (i % 40),
                       28.60 + 0.002 * (i / 40), 0, c.extraLines);
@@ -91,6 +129,7 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
   varn::HostOptions options = base;
   options.hostBuild = c.hostBuild;
   varn::Simulation sim(options);
+  if (c.registered) sim.RegisterClass(c.className, "varnbench", *c.registered);
   std::string error;
   if (!sim.LoadScenarioText(builder.Text(), c.name, error)) {
     std::fprintf(stderr, "%s: %s\n", c.name, error.c_str());
@@ -215,6 +254,7 @@ int main(int argc, char** argv) {
 
   const Case cases[] = {
       {"empty vessel", "LaunchPad", varn::kDefaultHostBuild, {}, false, nullptr},
+      {"free flight in air", "GLIDER", varn::kDefaultHostBuild, {}, false, nullptr, &kGlider},
       {"lightning mast", "SMOKESTACK", varn::kDefaultHostBuild, {}, false, nullptr},
       {"crawler, new host", "VARNCRAWLER", 160903, {}, true, DriveAndTurn},
       {"crawler, old host", "VARNCRAWLER", 100830, {}, true, DriveAndTurn},
@@ -225,7 +265,7 @@ int main(int argc, char** argv) {
   std::printf("%-20s %8s %8s %16s %16s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step");
   bool allocationFree = true, ok = true;
   for (const Case& c : cases) {
-    if (!IsBuilt(base, c.className)) continue;
+    if (!c.registered && !IsBuilt(base, c.className)) continue;
     Result result;
     if (!RunCase(c, vessels, frames, base, result)) {
       ok = false;

@@ -3,9 +3,28 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace varn {
+
+namespace {
+
+// Exactly count finite numbers separated by blanks.
+bool ScanNumbers(const std::string& text, double* values, int count) {
+  const char* cursor = text.c_str();
+  for (int i = 0; i < count; ++i) {
+    char* end = nullptr;
+    values[i] = std::strtod(cursor, &end);
+    if (end == cursor || !std::isfinite(values[i])) return false;
+    cursor = end;
+  }
+  while (*cursor == ' ' || *cursor == '\t') ++cursor;
+  return *cursor == '\0';
+}
+
+}  // namespace
 
 bool StaysInsideFolder(const std::string& name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
@@ -32,15 +51,29 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
     error = "no class file " + path;
     return false;
   }
+  // Number keys: where each goes and how many numbers it takes.
+  double touchdown[9] = {};
+  struct NumberKey {
+    const char* key;
+    double* values;
+    int count;
+  };
+  const NumberKey numberKeys[] = {
+      {"Size", &info.size, 1},           {"Mass", &info.mass, 1},         {"CW_z_pos", &info.cw[0], 1},
+      {"CW_z_neg", &info.cw[1], 1},      {"CW_x", &info.cw[2], 1},        {"CW_y", &info.cw[3], 1},
+      {"CrossSections", info.crossSections.data, 3}, {"Inertia", info.pmi.data, 3},
+      {"RotResistance", info.rotDrag.data, 3},       {"TouchdownPoints", touchdown, 9},
+  };
   std::string line;
   int lineNumber = 0;
   while (std::getline(in, line)) {
     ++lineNumber;
     line = Trim(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
     const auto eq = line.find('=');
     if (eq == std::string::npos) {
-      error = path + ":" + std::to_string(lineNumber) + ": expected 'Key = Value'";
+      error = where + "expected 'Key = Value'";
       return false;
     }
     const std::string key = Trim(line.substr(0, eq));
@@ -51,13 +84,6 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
         return false;
       }
       info.moduleName = value;
-    } else if (EqualNoCase(key, "Size") || EqualNoCase(key, "Mass")) {
-      double number = 0;
-      if (!ParseFinite(value, number)) {
-        error = path + ":" + std::to_string(lineNumber) + ": '" + value + "' is not a number";
-        return false;
-      }
-      (EqualNoCase(key, "Size") ? info.size : info.mass) = number;
     } else if (EqualNoCase(key, "MeshName")) {
       info.mesh = value;
     } else if (EqualNoCase(key, "AnimationNames")) {
@@ -70,6 +96,18 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
           return false;
         }
         start = comma + 1;
+      }
+    } else {
+      for (const NumberKey& number : numberKeys) {
+        if (!EqualNoCase(key, number.key)) continue;
+        if (!ScanNumbers(value, number.values, number.count)) {
+          error = where + key + " needs " + std::to_string(number.count) +
+                  (number.count == 1 ? " number" : " numbers") + ", found '" + value + "'";
+          return false;
+        }
+        if (number.values == touchdown)
+          info.touchdown = {_V(touchdown[0], touchdown[1], touchdown[2]), _V(touchdown[3], touchdown[4], touchdown[5]),
+                            _V(touchdown[6], touchdown[7], touchdown[8])};
       }
     }
   }

@@ -1,8 +1,14 @@
 // Class files: config/vessels/<class>.cfg, lines "Key = Value" (';' or '#' start a comment).
-// "Module" names the library that serves the class; without it the class is passive, and
-// "Size", "Mass" and "MeshName" give the host what it needs to show such a vessel.
+// "Module" names the library that serves the class; without it the class is passive: the host
+// flies it from the definition its class file gives (the simulator's own class-file keys):
+//   Size, Mass (empty mass), CW_z_pos, CW_z_neg, CW_x, CW_y, CrossSections (x y z),
+//   Inertia (principal moments per unit mass, x y z), RotResistance (x y z),
+//   TouchdownPoints (x1 y1 z1 x2 y2 z2 x3 y3 z3), MeshName.
+// The same keys set a module class's starting definition, which its module then overrides.
 // "AnimationNames" names the class's animations, comma-separated, in the order they are created.
 #pragma once
+
+#include "host_api.h"
 
 #include <string>
 #include <vector>
@@ -11,8 +17,11 @@ namespace varn {
 
 struct ClassInfo {
   std::string name;
-  std::string moduleName;  // empty: a passive vessel, or one of the host's stand-ins
+  std::string moduleName;  // empty: a passive vessel
   double size = 1, mass = 0;
+  double cw[4] = {0, 0, 0, 0};  // z+, z-, x, y
+  VECTOR3 crossSections{}, pmi{}, rotDrag{};
+  std::vector<VECTOR3> touchdown;  // none, or three points
   std::string mesh;
   std::vector<std::string> animationNames;
 };

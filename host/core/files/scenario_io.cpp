@@ -138,8 +138,12 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     status.status = 1;  // a block without a STATUS line stands landed where the host has it
     status.surf_lng = r->lon, status.surf_lat = r->lat, status.surf_hdg = r->heading;
     FILEHANDLE block = OpenForReading(ship.name, sourceName, ship.headerLine + 1, ship.text, true);
-    static_cast<VESSEL2*>(r->object)->clbkLoadStateEx(block, &status);
+    {
+      CallbackScope scope(*this, *r);
+      static_cast<VESSEL2*>(r->object)->clbkLoadStateEx(block, &status);
+    }
     CloseFile(block, false);
+    if (!ApplyPendingLevels(*r, error)) return false;
     r->object->DefSetStateEx(&status);
     Advance(*r, Lifecycle::Defined, Lifecycle::Loaded, "clbkLoadStateEx");
     if (!errors.empty()) {
@@ -183,7 +187,10 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
 
   for (size_t k = 0; k < order.size(); ++k) {
     VesselRecord& r = *slots[order[k]].record;
-    static_cast<VESSEL2*>(r.object)->clbkPostCreation();
+    {
+      CallbackScope scope(*this, r);
+      static_cast<VESSEL2*>(r.object)->clbkPostCreation();
+    }
     Advance(r, Lifecycle::Loaded, Lifecycle::Running, "clbkPostCreation");
   }
   if (focusVessel) SetFocus(*focusVessel);
@@ -192,6 +199,26 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     return false;
   }
   return true;
+}
+
+bool World::ApplyPendingLevels(VesselRecord& record, std::string& error) {
+  bool ok = true;
+  for (const PendingLevel& pending : pendingLevels) {
+    if (pending.slot != record.slot || !ok) continue;
+    const size_t index = static_cast<size_t>(pending.index);
+    if (pending.propellant && index < record.propellants.size()) {
+      record.propellants[index].mass = pending.level * record.propellants[index].maxMass;
+    } else if (!pending.propellant && index < record.thrusters.size() && record.thrusters[index].alive) {
+      record.thrusters[index].level = pending.level;
+    } else {
+      error = Where(pending.source, pending.line) +
+              (pending.propellant ? "PRPLEVEL names tank " : "THLEVEL names thruster ") +
+              std::to_string(pending.index) + ", which vessel '" + record.name + "' does not have";
+      ok = false;
+    }
+  }
+  pendingLevels.clear();
+  return ok;
 }
 
 std::string World::SaveScenario() {

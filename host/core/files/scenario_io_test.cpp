@@ -44,6 +44,32 @@ TEST(ScenarioRead, RefusesBadInputNamingFileAndLine) {
       {"absolute class name", "BEGIN_SHIPS\nX:/etc/Thing\nEND\nEND_SHIPS\n",
        "test.scn:2: class name '/etc/Thing' leaves the class folder"},
   };
+  // The host's own vessel lines: values that are not finite numbers, or that no place has.
+  const struct {
+    const char* line;
+    const char* message;
+  } badLines[] = {
+      {"POS 10 91", "POS latitude lies outside -90..90"},
+      {"POS 10 -90.5", "POS latitude lies outside -90..90"},
+      {"POS nan 10", "POS needs longitude and latitude"},
+      {"HEADING inf", "HEADING needs a number"},
+      {"RPOS 0 0 0", "RPOS lies at the planet's centre"},
+      {"RPOS nan 6371500 0", "RPOS needs three numbers"},
+      {"RVEL 0 1e999 0", "RVEL needs three numbers"},
+      {"AROT 0 -inf 0", "AROT needs three angles"},
+      {"VROT 0 0 nan", "VROT needs three rates"},
+      {"PRPLEVEL 0:nan", "PRPLEVEL needs '<tank>:<level>' pairs"},
+      {"PRPLEVEL 3:0.5", "test.scn:4: PRPLEVEL names tank 3, which vessel 'M' does not have"},
+      {"THLEVEL 0:inf", "THLEVEL needs '<thruster>:<level>' pairs"},
+  };
+  for (const auto& bad : badLines) {
+    varn::Simulation sim(varn::TestOptions());
+    std::string error;
+    const std::string text =
+        "BEGIN_SHIPS\nM:SMOKESTACK\n  STATUS Orbiting Earth\n  " + std::string(bad.line) + "\nEND\nEND_SHIPS\n";
+    EXPECT_FALSE(sim.LoadScenarioText(text, "test.scn", error)) << bad.line;
+    EXPECT_NE(error.find(bad.message), std::string::npos) << bad.line << ": " << error;
+  }
   for (const Case& c : cases) {
     varn::Simulation sim(varn::TestOptions());
     std::string error;
@@ -196,6 +222,83 @@ TEST(ScenarioRead, SurvivesDamagedText) {
   }
   EXPECT_GT(loaded, 30);
   EXPECT_LT(loaded, 270);
+}
+
+}  // namespace
+
+namespace {
+
+// A flying vessel that makes its tank and thrusters only after it has read its block.
+class LateTanks : public VESSEL2 {
+ public:
+  using VESSEL2::VESSEL2;
+  void clbkSetClassCaps(FILEHANDLE) override {
+    SetEmptyMass(1000);
+    SetPMI(_V(1, 2, 3));
+  }
+  void clbkLoadStateEx(FILEHANDLE scn, void* status) override {
+    VESSEL2::clbkLoadStateEx(scn, status);
+    PROPELLANT_HANDLE tank = CreatePropellantResource(100);
+    CreatePropellantResource(50);
+    CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 10, tank, 3000);
+    CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 10, tank, 3000);
+  }
+};
+
+const varn::ModuleEntries kLateTanks{[](OBJHANDLE h, int fm) -> VESSEL* { return new LateTanks(h, fm); },
+                                     [](VESSEL* v) { delete static_cast<LateTanks*>(v); }, nullptr};
+
+std::unique_ptr<varn::Simulation> LoadFlyer(const std::string& text) {
+  auto sim = std::make_unique<varn::Simulation>(varn::TestOptions());
+  sim->RegisterClass("FLYER", "FlyerModule", kLateTanks);
+  std::string error;
+  EXPECT_TRUE(sim->LoadScenarioText(text, "flyer.scn", error)) << error;
+  return sim;
+}
+
+TEST(ScenarioWrite, AFlyingVesselLoadsBackToTheSameState) {
+  const std::string text =
+      varn::ScenarioBuilder()
+          .Add("F", "FLYER",
+               {"STATUS Orbiting Earth", "RPOS 1234.5 -6300000.25 2100000.125", "RVEL 7000.5 1.25 -300.75",
+                "AROT 12 90 -40", "VROT 1.5 -2 3", "PRPLEVEL 0:0.25 1:0.5", "THLEVEL 1:0.75"})
+          .Text();
+  auto sim = LoadFlyer(text);
+  const varn::VesselRecord& loaded = *sim->Find("F");
+  // The levels reached the tanks and thrusters the module made after reading its block.
+  EXPECT_EQ(loaded.propellants[0].mass, 25);
+  EXPECT_EQ(loaded.propellants[1].mass, 25);
+  EXPECT_EQ(loaded.thrusters[0].level, 0);
+  EXPECT_EQ(loaded.thrusters[1].level, 0.75);
+  for (int k = 0; k < 37; ++k) sim->Step();
+  const varn::VesselRecord& before = *sim->Find("F");
+  const VECTOR3 rpos = before.rpos, rvel = before.rvel, vrot = before.vrot;
+  const MATRIX3 rot = before.rot;
+  const double propellant = before.propellants[0].mass;
+  const std::string saved = sim->SaveScenario();
+  sim.reset();
+  auto again = LoadFlyer(saved);
+  const varn::VesselRecord& after = *again->Find("F");
+  EXPECT_LT(length(after.rpos - rpos), 1e-3);
+  EXPECT_LT(length(after.rvel - rvel), 1e-6);
+  EXPECT_LT(length(after.vrot - vrot), 1e-9);
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(after.rot.data[k], rot.data[k], 1e-7) << k;  // near a quarter-turn pitch
+  EXPECT_NEAR(after.propellants[0].mass, propellant, 1e-4);
+  EXPECT_EQ(after.thrusters[1].level, 0.75);
+  EXPECT_FALSE(after.landed);
+}
+
+TEST(ScenarioRead, LongitudesWrapIntoOneTurn) {
+  const struct {
+    double written, read;
+  } cases[] = {{190, -170}, {-190, 170}, {540, 180}, {-180, 180}, {359.5, -0.5}, {45, 45}};
+  for (const auto& c : cases) {
+    char pos[64];
+    std::snprintf(pos, sizeof pos, "POS %.4f 10", c.written);
+    auto sim = varn::LoadTestScenario(
+        varn::ScenarioBuilder().Add("M", "SMOKESTACK", {"STATUS Landed Earth", pos, "HEADING 0"}).Text());
+    EXPECT_NEAR(sim->Find("M")->lon * 180 / M_PI, c.read, 1e-9) << c.written;
+  }
 }
 
 }  // namespace

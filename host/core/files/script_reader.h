@@ -6,7 +6,7 @@
 //   <time> - accel <factor>                   time acceleration
 #pragma once
 
-#include "simulation.h"
+#include "host_types.h"
 
 #include <string>
 #include <vector>

@@ -136,8 +136,9 @@ int SubSteps(const VesselRecord& vessel, const FlightState& state, double mass, 
   const double moments[3] = {inertia.x, inertia.y, inertia.z};
   for (int axis = 0; axis < 3; ++axis)
     if (moments[axis] > 0) rate = std::max(rate, std::fabs(rotDrag[axis]) * damping / moments[axis]);
-  if (inertia.x > 0) rate = std::max(rate, std::sqrt(std::fabs(vessel.pitchMomentScale) * q * Size3(vessel) / inertia.x));
-  if (inertia.y > 0) rate = std::max(rate, std::sqrt(std::fabs(vessel.bankMomentScale) * q * Size3(vessel) / inertia.y));
+  const double turning = q * Size3(vessel);
+  if (inertia.x > 0) rate = std::max(rate, std::sqrt(std::fabs(vessel.pitchMomentScale) * turning / inertia.x));
+  if (inertia.y > 0) rate = std::max(rate, std::sqrt(std::fabs(vessel.bankMomentScale) * turning / inertia.y));
   const double count = std::ceil(rate * dt / kSubStepFraction);
   if (!(count > 1)) return 1;
   return count > kMaxSubSteps ? kMaxSubSteps : static_cast<int>(count);

@@ -32,7 +32,8 @@ FlightState At(double altitude, const VECTOR3& vel) {
 
 PROPELLANT_HANDLE AddTank(VesselRecord& vessel, double mass) {
   vessel.propellants.push_back(varn::PropellantEntry{mass, mass, 1});
-  return varn::MakeHandle<PROPELLANT_HANDLE>(0, 0, vessel.propellantGen, static_cast<std::uint32_t>(vessel.propellants.size() - 1));
+  const auto index = static_cast<std::uint32_t>(vessel.propellants.size() - 1);
+  return varn::MakeHandle<PROPELLANT_HANDLE>(0, 0, vessel.propellantGen, index);
 }
 
 void AddThruster(VesselRecord& vessel, PROPELLANT_HANDLE tank, const VECTOR3& pos, const VECTOR3& dir, double thrust,
@@ -45,7 +46,8 @@ void AddThruster(VesselRecord& vessel, PROPELLANT_HANDLE tank, const VECTOR3& po
 
 // Steps the vessel for a time; returns the state at its end.
 FlightState Fly(VesselRecord& vessel, FlightState state, double seconds, double dt) {
-  for (double t = 0; t < seconds - 1e-9; t += dt) state = varn::StepFreeFlight(vessel, state, {}, dt, vessel.propellants).next;
+  for (double t = 0; t < seconds - 1e-9; t += dt)
+    state = varn::StepFreeFlight(vessel, state, {}, dt, vessel.propellants).next;
   return state;
 }
 

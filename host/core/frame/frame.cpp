@@ -78,6 +78,7 @@ int World::KeyDown(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = static_cast<char>(0x80);
   if (modifier) keyState[modifier & 0xFF] = static_cast<char>(0x80);
   if (!target) return 0;
+  CallbackScope scope(*this, *target);
   const int result = Callbacks(*target)->clbkConsumeBufferedKey(key, true, keyState);
   if (trace) trace->KeyDown(*this, *target, key, result != 0);
   return result;
@@ -88,6 +89,7 @@ int World::KeyUp(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = 0;
   if (modifier) keyState[modifier & 0xFF] = 0;
   if (!target) return 0;
+  CallbackScope scope(*this, *target);
   return Callbacks(*target)->clbkConsumeBufferedKey(key, false, keyState);
 }
 
@@ -174,7 +176,7 @@ void World::UpdatePhysics() {
     Loads applied;
     applied.force = r.addedForce, applied.torque = r.addedTorque;
     r.addedForce = r.addedTorque = _V(0, 0, 0);
-    const double pressure = AirAt(r.altitude).pressure;
+    const double pressure = r.thrusters.empty() ? 0 : AirAt(r.altitude).pressure;
     if (ParentOf(r)) {
       ThrustLoads(r, pressure, dt, r.propellants);  // a carried vessel burns, its parent moves it
       continue;
@@ -236,6 +238,7 @@ void World::DrawHud() {
   spec.Scale = spec.H;
   spec.Markersize = spec.H / 50;
   RecordingSketchpad sketchpad(*target);
+  CallbackScope scope(*this, *target);
   static_cast<VESSEL3*>(target->object)->clbkDrawHUD(kHudMode, &spec, &sketchpad);
 }
 
@@ -243,7 +246,10 @@ void World::Step() {
   ApplyScriptEvents();
   simStep = options.dt * timeAcceleration;
   DeliverKeys();
-  if (VesselRecord* target = FocusVessel()) Callbacks(*target)->clbkConsumeDirectKey(keyState);
+  if (VesselRecord* target = FocusVessel()) {
+    CallbackScope scope(*this, *target);
+    Callbacks(*target)->clbkConsumeDirectKey(keyState);
+  }
 
   // Vessels created during the frame join from the next frame on.
   ++frame;
@@ -254,6 +260,7 @@ void World::Step() {
     if (slot.lifecycle != Lifecycle::Running)
       Report("vessel '%s': stepped before its creation ended", slot.record->name.c_str());
     slot.preStepFrame = frame;
+    CallbackScope scope(*this, *slot.record);
     Callbacks(*slot.record)->clbkPreStep(simTime, simStep, mjd);
   }
   UpdatePhysics();
@@ -262,6 +269,7 @@ void World::Step() {
     if (slot.record->deleted) continue;
     if (slot.preStepFrame != frame)
       Report("vessel '%s': clbkPostStep without its clbkPreStep", slot.record->name.c_str());
+    CallbackScope scope(*this, *slot.record);
     Callbacks(*slot.record)->clbkPostStep(simTime, simStep, mjd);
   }
   DrawHud();

@@ -151,19 +151,20 @@ TEST_F(HostFrame, AStateThatIsNotANumberFailsTheRunAtItsStep) {
   EXPECT_EQ(sim.Errors()[0].message, "vessel 'P': its position is not a finite number at step 1 (t = 0.0200 s)");
 }
 
-// A vessel created during the run gets only a name that a save can write and a load read back.
+// A vessel created during the run gets only a name that a save can write and a load read back;
+// other names are refused (null, a warning, an event) and the run goes on.
 TEST_F(HostFrame, CreatedVesselsHaveNamesAScenarioCanHold) {
   auto sim = Load(varn::ScenarioBuilder().Add("A", "RECORDER").Text());
   VESSELSTATUS status{};
-  for (const char* name : {"B:C", "", " B", "B ", "B\nC"}) {
+  for (const char* name : {"B:C", " B", "B ", "B\nC"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(oapiCreateVessel(name, "RECORDER", status), nullptr);
-    ASSERT_FALSE(sim->Errors().empty());
-    EXPECT_NE(sim->Errors().back().message.find("is not a name a scenario can hold"), std::string::npos);
+    ASSERT_FALSE(sim->Warnings().empty());
+    EXPECT_NE(sim->Warnings().back().find("is not a name a scenario can hold"), std::string::npos);
+    EXPECT_EQ(sim->Events().back().event, "refused");
   }
-  const size_t refused = sim->Errors().size();
   EXPECT_NE(oapiCreateVessel("B C", "RECORDER", status), nullptr);
-  EXPECT_EQ(sim->Errors().size(), refused);
+  EXPECT_TRUE(sim->Errors().empty());
 }
 
 TEST_F(HostFrame, HeldKeysStayDownForTheirTime) {

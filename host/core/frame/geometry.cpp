@@ -1,7 +1,7 @@
 #include "geometry.h"
 
 #include "ground_contact.h"
-#include "simulation.h"
+#include "planet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +103,9 @@ MATRIX3 RotationFromEuler(const VECTOR3& arot) {
 
 VECTOR3 EulerFromRotation(const MATRIX3& m) {
   const double b = std::asin(std::max(-1.0, std::min(1.0, m.m13)));
+  // Pitched a quarter turn up or down, the first and last angles turn about the same axis:
+  // the whole turn goes into the first.
+  if (std::hypot(m.m11, m.m12) < 1e-9) return _V(std::atan2(m.m32, m.m22), b, 0);
   return _V(std::atan2(-m.m23, m.m33), b, std::atan2(-m.m12, m.m11));
 }
 

@@ -97,6 +97,8 @@ const std::string& Simulation::FocusName() const {
 
 const char* Simulation::DebugString() const { return world->debugString; }
 const std::vector<HostError>& Simulation::Errors() const { return world->errors; }
+const std::vector<VesselEvent>& Simulation::Events() const { return world->events; }
+const std::vector<std::string>& Simulation::Warnings() const { return world->warnings; }
 FileSystem& Simulation::Files() { return *world->files; }
 std::string Simulation::SaveScenario() { return world->SaveScenario(); }
 

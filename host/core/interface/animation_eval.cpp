@@ -2,6 +2,7 @@
 // the share of its state range passed since the animation's initial state; a child component's
 // motion is applied first and its ancestors' motions on top, so that children ride on parents.
 #include "geometry.h"
+#include "simulation.h"
 #include "world.h"
 
 #include <algorithm>

@@ -49,20 +49,33 @@ OBJHANDLE oapiGetFocusObject() {
   return world.HandleOf(*world.slots[world.focus].record);
 }
 
+// Flag word 0 of the status record: bit 0 keeps the new vessel's own propellant levels instead
+// of `fuel`, bit 1 its own thruster levels instead of `eng_main` and `eng_hovr`.
+const DWORD kKeepPropellant = 1;
+const DWORD kKeepThrusterLevels = 2;
+
 OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSELSTATUS& status) {
   World& world = World::Current();
-  if (!name || !classname || world.VesselByName(name)) {
-    world.Report("oapiCreateVessel: %s", name ? "a vessel of that name exists already" : "no name or class");
-    return nullptr;
+  const std::string vesselName = name ? name : "", className = classname ? classname : "";
+  std::string why;
+  VesselRecord* r = nullptr;
+  if (vesselName.empty()) {
+    why = "the name is empty";
+  } else if (className.empty()) {
+    why = "the class name is empty";
+  } else if (!varn::IsScenarioName(vesselName)) {
+    why = "it is not a name a scenario can hold";
+  } else if (world.VesselByName(vesselName)) {
+    why = "a vessel of that name exists already";
+  } else {
+    r = world.CreateVessel(vesselName, className, why);
   }
-  if (!varn::IsScenarioName(name)) {
-    world.Report("oapiCreateVessel: '%s' is not a name a scenario can hold", name);
-    return nullptr;
-  }
-  std::string error;
-  VesselRecord* r = world.CreateVessel(name, classname, error);
   if (!r) {
-    world.Report("oapiCreateVessel: %s", error.c_str());
+    // Refused: the creator gets null and the run goes on.
+    const VesselRecord* by = world.Vessel(world.caller);
+    world.Warn("%s%s%scould not create vessel '%s' of class '%s': %s", by ? "vessel '" : "",
+               by ? by->name.c_str() : "", by ? "' " : "", vesselName.c_str(), className.c_str(), why.c_str());
+    world.RecordEvent("refused", vesselName, className);
     return nullptr;
   }
   r->landed = false;
@@ -72,13 +85,25 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSEL
   r->rot = varn::RotationFromEuler(status.arot);
   varn::SurfaceCoordinates(r->rpos, r->lon, r->lat, r->altitude);
   if (status.status == 1) {
-    r->heading = varn::HeadingOf(r->rot, r->lon, r->lat);
+    r->heading = varn::LandingHeading(*r);
     varn::PlaceLanded(*r);
+  }
+  if (!(status.flag[0] & kKeepPropellant) && r->defaultPropellant) {
+    if (varn::PropellantEntry* tank = world.Propellant(r->defaultPropellant, "oapiCreateVessel"))
+      tank->mass = std::max(0.0, std::min(1.0, status.fuel)) * tank->maxMass;
+  }
+  if (!(status.flag[0] & kKeepThrusterLevels)) {
+    r->object->SetThrusterGroupLevel(THGROUP_MAIN, status.eng_main);
+    r->object->SetThrusterGroupLevel(THGROUP_HOVER, status.eng_hovr);
   }
   // A created vessel has no scenario block to read.
   world.Advance(*r, varn::Lifecycle::Defined, varn::Lifecycle::Loaded, "creation");
-  static_cast<VESSEL2*>(r->object)->clbkPostCreation();
+  {
+    World::CallbackScope scope(world, *r);
+    static_cast<VESSEL2*>(r->object)->clbkPostCreation();
+  }
   world.Advance(*r, varn::Lifecycle::Loaded, varn::Lifecycle::Running, "clbkPostCreation");
+  world.RecordEvent("created", r->name, r->className);
   return world.HandleOf(*r);
 }
 
@@ -87,6 +112,7 @@ bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE) {
   VesselRecord* r = world.Vessel(hVessel);
   if (!r) return false;
   world.DeleteVessel(*r);
+  world.RecordEvent("deleted", r->name, r->className);
   return true;
 }
 
@@ -118,8 +144,28 @@ void oapiCameraSetCockpitDir(double polar, double azimuth, bool transition) {
   World::Current().cockpitDirection = _V(polar, azimuth, transition ? 1 : 0);
 }
 
-void oapiVCRegisterHUD(const VCHUDSPEC*) {}
-void oapiVCRegisterMFD(int, const VCMFDSPEC*) {}
+// The virtual cockpit's displays belong to the vessel whose callback registers them.
+void oapiVCRegisterHUD(const VCHUDSPEC* spec) {
+  World& world = World::Current();
+  VesselRecord* r = world.Vessel(world.caller);
+  if (!r) return;
+  r->vc.hasHud = spec != nullptr;
+  if (spec) r->vc.hud = *spec;
+}
+
+void oapiVCRegisterMFD(int mfd, const VCMFDSPEC* spec) {
+  World& world = World::Current();
+  VesselRecord* r = world.Vessel(world.caller);
+  if (!r) return;
+  auto& mfds = r->vc.mfds;
+  for (auto it = mfds.begin(); it != mfds.end(); ++it) {
+    if (it->first != mfd) continue;
+    if (spec) it->second = *spec;
+    else mfds.erase(it);
+    return;
+  }
+  if (spec) mfds.emplace_back(mfd, *spec);
+}
 
 int Date2Int(const char* date) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -2,6 +2,8 @@
 // airfoils.
 #include "vessel_access.h"
 
+#include <algorithm>
+
 using varn::Self;
 using varn::ThrusterEntry;
 using varn::ThrusterGroupEntry;
@@ -128,13 +130,26 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP
 
 bool VESSEL::DelThrusterGroup(THGROUP_HANDLE thg, bool delth) const {
   World& world = World::Current();
-  ThrusterGroupEntry* group = world.Group(thg, "DelThrusterGroup");
+  VesselRecord* r = nullptr;
+  ThrusterGroupEntry* group = world.Group(thg, "DelThrusterGroup", &r);
   if (!group) return false;
-  if (delth) {
-    world.NotAvailable("DelThrusterGroup with its thrusters");
-    return false;
-  }
   group->alive = false;
+  if (!delth) return true;
+  // The thrusters go with their exhausts and streams and leave every other group; their
+  // places stay, so that the handles of the others keep their meaning.
+  for (THRUSTER_HANDLE th : group->thrusters) {
+    ThrusterEntry* thruster = world.Thruster(th, "DelThrusterGroup");
+    if (!thruster) continue;
+    thruster->alive = false;
+    thruster->level = 0;
+    auto uses = [th](const auto& entry) { return entry.thruster == th; };
+    r->exhausts.erase(std::remove_if(r->exhausts.begin(), r->exhausts.end(), uses), r->exhausts.end());
+    r->streams.erase(std::remove_if(r->streams.begin(), r->streams.end(), uses), r->streams.end());
+    for (ThrusterGroupEntry& other : r->groups) {
+      if (&other == group) continue;
+      other.thrusters.erase(std::remove(other.thrusters.begin(), other.thrusters.end(), th), other.thrusters.end());
+    }
+  }
   return true;
 }
 

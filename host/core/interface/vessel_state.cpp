@@ -3,6 +3,7 @@
 #include "text.h"
 #include "vessel_access.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,13 +21,14 @@ const double kDegree = M_PI / 180.0;
 // Global position and rotation of a vessel whatever its status.
 const VECTOR3& PositionOf(const VesselRecord& r) { return r.rpos; }
 
-// Scans exactly count numbers from text; false if any does not scan or text is left over.
+// Scans exactly count finite numbers from text; false if any does not scan or is not finite,
+// or if text is left over.
 bool ScanNumbers(const char* text, double* values, int count) {
   const char* cursor = text;
   for (int i = 0; i < count; ++i) {
     char* end = nullptr;
     values[i] = std::strtod(cursor, &end);
-    if (end == cursor) return false;
+    if (end == cursor || !std::isfinite(values[i])) return false;
     cursor = end;
   }
   while (*cursor && std::isspace(static_cast<unsigned char>(*cursor))) ++cursor;
@@ -64,11 +66,27 @@ bool ScanLevels(const char* text, Apply apply) {
     if (end == cursor || *end != ':') return false;
     cursor = end + 1;
     const double level = std::strtod(cursor, &end);
-    if (end == cursor || !apply(index, level)) return false;
+    if (end == cursor || !std::isfinite(level) || !apply(index, std::max(0.0, std::min(1.0, level)))) return false;
     cursor = end;
   }
 }
+// PRPLEVEL (propellant) or THLEVEL levels, kept until the vessel's clbkLoadStateEx returns:
+// the tanks and thrusters they name may not exist yet.
+void ReadLevels(const VesselRecord& r, const char* line, const char* levels, bool propellant) {
+  World& world = World::Current();
+  World::PendingLevel pending{r.slot, propellant, 0, 0, {}, 0};
+  world.LineOrigin(line, pending.source, pending.line);
+  const bool ok = ScanLevels(levels, [&](long index, double level) {
+    pending.index = index, pending.level = level;
+    world.pendingLevels.push_back(pending);
+    return index >= 0;
+  });
+  if (!ok)
+    ReportBadLine(r, line,
+                  propellant ? "PRPLEVEL needs '<tank>:<level>' pairs" : "THLEVEL needs '<thruster>:<level>' pairs");
+}
 }  // namespace
+
 
 void VESSEL::GetStatus(VESSELSTATUS& status) const {
   VesselRecord* r = Self(this, "GetStatus");
@@ -210,13 +228,21 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
       vs->status = strcasecmp(word, "Landed") == 0 ? 1 : 0;
     }
   } else if (const char* pos = AfterKeyword(line, "POS")) {
-    if (!ScanNumbers(pos, v, 2)) ReportBadLine(*r, line, "POS needs longitude and latitude in degrees");
-    else vs->surf_lng = v[0] * kDegree, vs->surf_lat = v[1] * kDegree;
+    if (!ScanNumbers(pos, v, 2)) {
+      ReportBadLine(*r, line, "POS needs longitude and latitude in degrees");
+    } else if (std::fabs(v[1]) > 90) {
+      ReportBadLine(*r, line, "POS latitude lies outside -90..90 degrees");
+    } else {
+      // Longitudes wrap into -180..180.
+      const double lon = std::remainder(v[0], 360.0);
+      vs->surf_lng = (lon == -180 ? 180 : lon) * kDegree, vs->surf_lat = v[1] * kDegree;
+    }
   } else if (const char* heading = AfterKeyword(line, "HEADING")) {
     if (!ScanNumbers(heading, v, 1)) ReportBadLine(*r, line, "HEADING needs a number of degrees");
     else vs->surf_hdg = v[0] * kDegree;
   } else if (const char* rpos = AfterKeyword(line, "RPOS")) {
     if (!ScanNumbers(rpos, v, 3)) ReportBadLine(*r, line, "RPOS needs three numbers");
+    else if (v[0] == 0 && v[1] == 0 && v[2] == 0) ReportBadLine(*r, line, "RPOS lies at the planet's centre");
     else vs->rpos = _V(v[0], v[1], v[2]);
   } else if (const char* rvel = AfterKeyword(line, "RVEL")) {
     if (!ScanNumbers(rvel, v, 3)) ReportBadLine(*r, line, "RVEL needs three numbers");
@@ -248,22 +274,16 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
       world.pendingAttachments.push_back(pending);
     }
   } else if (const char* levels = AfterKeyword(line, "PRPLEVEL")) {
-    const bool ok = ScanLevels(levels, [r](long index, double level) {
-      if (index < 0 || static_cast<size_t>(index) >= r->propellants.size()) return false;
-      r->propellants[static_cast<size_t>(index)].mass = level * r->propellants[static_cast<size_t>(index)].maxMass;
-      return true;
-    });
-    if (!ok) ReportBadLine(*r, line, "PRPLEVEL needs '<tank>:<level>' pairs for tanks the vessel has");
+    ReadLevels(*r, line, levels, true);
   } else if (const char* levels = AfterKeyword(line, "THLEVEL")) {
-    const bool ok = ScanLevels(levels, [r](long index, double level) {
-      if (index < 0 || static_cast<size_t>(index) >= r->thrusters.size()) return false;
-      r->thrusters[static_cast<size_t>(index)].level = level;
-      return true;
-    });
-    if (!ok) ReportBadLine(*r, line, "THLEVEL needs '<thruster>:<level>' pairs for thrusters the vessel has");
+    ReadLevels(*r, line, levels, false);
   } else {
     return false;
   }
+  // Outside a vessel's loading, levels apply at once.
+  std::string error;
+  if (world.slots[r->slot].lifecycle != varn::Lifecycle::Defined && !world.ApplyPendingLevels(*r, error))
+    world.Report("%s", error.c_str());
   return true;
 }
 
@@ -285,10 +305,10 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     oapiWriteScenario_string(scn, "HEADING", FormatFixed(r->heading / kDegree, 6).c_str());
   } else {
     oapiWriteScenario_string(scn, "STATUS", "Orbiting Earth");
-    oapiWriteScenario_string(scn, "RPOS", three(r->rpos, 4).c_str());
-    oapiWriteScenario_string(scn, "RVEL", three(r->rvel, 4).c_str());
-    oapiWriteScenario_string(scn, "AROT", three(varn::EulerFromRotation(r->rot) / kDegree, 6).c_str());
-    oapiWriteScenario_string(scn, "VROT", three(r->vrot / kDegree, 6).c_str());
+    oapiWriteScenario_string(scn, "RPOS", three(r->rpos, 6).c_str());
+    oapiWriteScenario_string(scn, "RVEL", three(r->rvel, 9).c_str());
+    oapiWriteScenario_string(scn, "AROT", three(varn::EulerFromRotation(r->rot) / kDegree, 9).c_str());
+    oapiWriteScenario_string(scn, "VROT", three(r->vrot / kDegree, 9).c_str());
   }
   if (parent) {
     // Points are counted per side, as the ATTACHED line reads them.

@@ -1,6 +1,8 @@
 // The dump: the host's record of every vessel as JSON.
+#include "geometry.h"
 #include "json_writer.h"
 #include "loaded_library.h"
+#include "simulation.h"
 #include "world.h"
 
 #include <cmath>
@@ -22,6 +24,97 @@ void DumpStatus(JsonWriter& json, const VesselRecord& r) {
   json.Key("lat").Number(r.lat / kDegree);
   json.Key("heading").Number(r.heading / kDegree);
   json.Key("altitude").Number(r.altitude);
+  json.Key("rpos").Vector(r.rpos);
+  json.Key("rvel").Vector(r.rvel);
+  json.Key("arot").Vector(EulerFromRotation(r.rot) / kDegree);
+  json.Key("vrot").Vector(r.vrot / kDegree);
+  json.Key("airspeed").Number(length(r.rvel));
+  json.Key("groundAltitude").Number(r.altitude);  // the planet is smooth: the ground is the mean radius
+  json.EndObject();
+}
+
+void Numbers(JsonWriter& json, const char* key, const double* values, int count) {
+  json.Key(key).BeginArray();
+  for (int k = 0; k < count; ++k) json.Number(values[k]);
+  json.EndArray();
+}
+
+// Index of a sub-object handle, or null when it has none.
+void Index(JsonWriter& json, const void* handle) {
+  HandleParts parts;
+  if (handle && UnpackHandle(handle, parts)) json.Int(parts.index);
+  else json.Null();
+}
+
+void Texture(JsonWriter& json, const World& world, SURFHANDLE texture) {
+  const auto index = reinterpret_cast<std::uintptr_t>(texture);
+  if (index == 0 || index > world.textureNames.size()) json.Null();
+  else json.String(world.textureNames[index - 1]);
+}
+
+// What the vessel told the host about its shape in the air and its handling.
+void DumpFlightDefinition(JsonWriter& json, const VesselRecord& r) {
+  Numbers(json, "cw", r.cw, 4);
+  json.Key("crossSections").Vector(r.crossSections);
+  json.Key("rotDrag").Vector(r.rotDrag);
+  json.Key("pmi").Vector(r.pmi);
+  json.Key("wingAspect").Number(r.wingAspect);
+  json.Key("wingEffectiveness").Number(r.wingEffectiveness);
+  json.Key("pitchMomentScale").Number(r.pitchMomentScale);
+  json.Key("bankMomentScale").Number(r.bankMomentScale);
+  json.Key("trimScale").Number(r.trimScale);
+  json.Key("cogElevation").Number(r.cogElevation);
+  const double friction[2] = {r.frictionLng, r.frictionLat};
+  Numbers(json, "friction", friction, 2);
+  json.Key("dock");
+  if (r.hasDock) {
+    json.BeginObject();
+    json.Key("pos").Vector(r.dockPos);
+    json.Key("dir").Vector(r.dockDir);
+    json.Key("rot").Vector(r.dockRot);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("centreOfMassShift").Vector(r.centreOfMassShift);
+  json.Key("focusEnabled").Bool(r.focusEnabled);
+  json.Key("transponder").Bool(r.transponder);
+  Numbers(json, "cameraRange", r.cameraRange, 4);
+  json.Key("airfoils").BeginArray();
+  for (const auto& airfoil : r.airfoils) {
+    json.BeginObject();
+    json.Key("orientation").Int(airfoil.align);
+    json.Key("ref").Vector(airfoil.ref);
+    json.Key("chord").Number(airfoil.chord);
+    json.Key("area").Number(airfoil.area);
+    json.Key("aspect").Number(airfoil.aspect);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void DumpVirtualCockpit(JsonWriter& json, const VesselRecord& r) {
+  json.Key("vc").BeginObject();
+  json.Key("hud");
+  if (r.vc.hasHud) {
+    json.BeginObject();
+    json.Key("mesh").Int(r.vc.hud.nmesh);
+    json.Key("group").Int(r.vc.hud.ngroup);
+    json.Key("centre").Vector(r.vc.hud.hudcnt);
+    json.Key("size").Number(r.vc.hud.size);
+    json.EndObject();
+  } else {
+    json.Null();
+  }
+  json.Key("mfds").BeginArray();
+  for (const auto& mfd : r.vc.mfds) {
+    json.BeginObject();
+    json.Key("mfd").Int(mfd.first);
+    json.Key("mesh").Int(mfd.second.nmesh);
+    json.Key("group").Int(mfd.second.ngroup);
+    json.EndObject();
+  }
+  json.EndArray();
   json.EndObject();
 }
 
@@ -93,23 +186,76 @@ void DumpLights(JsonWriter& json, const VesselRecord& r) {
   json.EndArray();
 }
 
-void DumpPropulsion(JsonWriter& json, const VesselRecord& r, const std::vector<std::string>& textureNames) {
+void DumpPropulsion(JsonWriter& json, const World& world, const VesselRecord& r) {
+  HandleParts defaultTank;
+  const bool hasDefault = r.defaultPropellant && UnpackHandle(r.defaultPropellant, defaultTank);
   json.Key("propellant").BeginArray();
-  for (const auto& tank : r.propellants) {
+  for (size_t k = 0; k < r.propellants.size(); ++k) {
+    const auto& tank = r.propellants[k];
     json.BeginObject();
     json.Key("maxMass").Number(tank.maxMass);
     json.Key("mass").Number(tank.mass);
+    json.Key("efficiency").Number(tank.efficiency);
+    json.Key("default").Bool(hasDefault && defaultTank.index == k);
     json.EndObject();
   }
   json.EndArray();
   json.Key("thrusters").BeginArray();
   for (const auto& thruster : r.thrusters) {
+    if (!thruster.alive) {  // deleted with its group: its place stays
+      json.Null();
+      continue;
+    }
     json.BeginObject();
     json.Key("pos").Vector(thruster.pos);
     json.Key("dir").Vector(thruster.dir);
     json.Key("maxThrust").Number(thruster.maxThrust);
     json.Key("isp").Number(thruster.isp);
+    json.Key("ispRef").Number(thruster.ispRef);
+    json.Key("pRef").Number(thruster.pRef);
+    json.Key("tank");
+    Index(json, thruster.tank);
     json.Key("level").Number(thruster.level);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("exhausts").BeginArray();
+  for (const auto& exhaust : r.exhausts) {
+    json.BeginObject();
+    json.Key("thruster");
+    Index(json, exhaust.thruster);
+    json.Key("length").Number(exhaust.lscale);
+    json.Key("width").Number(exhaust.wscale);
+    json.Key("pos");
+    if (exhaust.ownPosition) json.Vector(exhaust.pos);
+    else json.Null();
+    json.Key("dir");
+    if (exhaust.ownPosition) json.Vector(exhaust.dir);
+    else json.Null();
+    json.Key("texture");
+    Texture(json, world, exhaust.texture);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("streams").BeginArray();
+  for (const auto& stream : r.streams) {
+    json.BeginObject();
+    json.Key("thruster");
+    Index(json, stream.thruster);
+    json.Key("pos");
+    if (stream.ownPosition) json.Vector(stream.pos);
+    else json.Null();
+    json.Key("params");
+    if (const PARTICLESTREAMSPEC* p = stream.spec) {
+      json.BeginArray();
+      json.Int(p->flags).Number(p->srcsize).Number(p->srcrate).Number(p->v0).Number(p->srcspread);
+      json.Number(p->lifetime).Number(p->growthrate).Number(p->atmslowdown).Int(p->ltype).Int(p->levelmap);
+      json.Number(p->lmin).Number(p->lmax).Int(p->atmsmap).Number(p->amin).Number(p->amax);
+      Texture(json, world, p->tex);
+      json.EndArray();
+    } else {
+      json.Null();
+    }
     json.EndObject();
   }
   json.EndArray();
@@ -124,28 +270,6 @@ void DumpPropulsion(JsonWriter& json, const VesselRecord& r, const std::vector<s
       if (UnpackHandle(th, parts)) json.Int(parts.index);
     }
     json.EndArray();
-    json.EndObject();
-  }
-  json.EndArray();
-  // Exhausts in the order they were added; an exhaust without its own place is drawn at its
-  // thruster's.
-  json.Key("exhausts").BeginArray();
-  for (const auto& exhaust : r.exhausts) {
-    json.BeginObject();
-    HandleParts parts;
-    json.Key("thruster");
-    if (UnpackHandle(exhaust.thruster, parts)) json.Int(parts.index);
-    else json.Null();
-    json.Key("length").Number(exhaust.lscale);
-    json.Key("width").Number(exhaust.wscale);
-    if (exhaust.ownPosition) {
-      json.Key("pos").Vector(exhaust.pos);
-      json.Key("dir").Vector(exhaust.dir);
-    }
-    const auto texture = reinterpret_cast<std::uintptr_t>(exhaust.texture);
-    json.Key("texture");
-    if (texture >= 1 && texture <= textureNames.size()) json.String(textureNames[texture - 1]);
-    else json.Null();
     json.EndObject();
   }
   json.EndArray();
@@ -168,7 +292,9 @@ void DumpVessel(JsonWriter& json, World& world, const VesselRecord& r) {
   json.Key("touchdown").BeginArray();
   for (const auto& point : r.touchdown) json.Vector(point.pos);
   json.EndArray();
-  DumpPropulsion(json, r, world.textureNames);
+  DumpPropulsion(json, world, r);
+  DumpFlightDefinition(json, r);
+  DumpVirtualCockpit(json, r);
   json.Key("camera").BeginObject();
   json.Key("offset").Vector(r.cameraOffset);
   json.Key("direction").Vector(r.cameraDirection);
@@ -199,6 +325,20 @@ std::string Simulation::DumpJson() {
   else json.Null();
   json.Key("debugString").String(w.debugString);
   json.Key("cockpitDirection").Vector(w.cockpitDirection);  // polar, azimuth, transition
+  json.Key("timeAcceleration").Number(w.timeAcceleration);
+  json.Key("events").BeginArray();
+  for (const VesselEvent& event : w.events) {
+    json.BeginObject();
+    json.Key("time").Number(event.time);
+    json.Key("event").String(event.event);
+    json.Key("vessel").String(event.vessel);
+    json.Key("class").String(event.className);
+    json.Key("by");
+    if (event.by.empty()) json.Null();
+    else json.String(event.by);
+    json.EndObject();
+  }
+  json.EndArray();
   json.Key("vessels").BeginArray();
   for (std::uint32_t slot : w.order) {
     const VesselRecord& r = *w.slots[slot].record;

@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include "flight_model.h"
 #include "world.h"
 
 #include <algorithm>
@@ -23,7 +24,8 @@ const FieldName kFieldNames[] = {
     {"landed", false, ""},      {"lon", false, ""},        {"lat", false, ""},       {"heading", false, ""},
     {"altitude", false, ""},    {"anim", true, ""},        {"mesh", true, ".offset"}, {"mesh", true, ".visibility"},
     {"attach", true, ""},       {"light", true, ""},       {"beacon", true, ""},      {"propellant", true, ""},
-    {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},
+    {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},    {"airspeed", false, ""},
+    {"mass", false, ""},        {"vrot", false, ""},       {"event", false, ""},
 };
 
 // Writes a CSV field: as it is, or in double quotes with its quotes doubled where it holds a
@@ -69,7 +71,7 @@ std::uint32_t TraceRecorder::NewChannel(VesselChannels& vessel, const std::strin
   const FieldName& name = kFieldNames[field];
   Channel channel;
   channel.text = field == Landed || field == Attach || field == Light || field == Beacon || field == Hud ||
-                 field == KeyDownField;
+                 field == KeyDownField || field == EventField;
   channel.numbers = NumberChannel(count, decimals);
   channel.rowStart.resize(2 * vesselName.size() + 2);
   channel.rowStart.resize(static_cast<size_t>(WriteCsvField(&channel.rowStart[0], vesselName.data(),
@@ -132,6 +134,11 @@ void TraceRecorder::Sample(World& world, bool force) {
     Numbers(v, r, Lat, 0, &lat, 1, 9);
     Numbers(v, r, Heading, 0, &heading, 1, 6);
     Numbers(v, r, Altitude, 0, &r.altitude, 1, 4);
+    const double airspeed = length(r.rvel), mass = VesselMass(r);
+    const VECTOR3 vrot = r.vrot / kDegree;
+    Numbers(v, r, Airspeed, 0, &airspeed, 1, 3);
+    Numbers(v, r, Mass, 0, &mass, 1, 3);
+    Numbers(v, r, Vrot, 0, vrot.data, 3, 4);
     for (size_t k = 0; k < r.animations.size(); ++k) Numbers(v, r, Anim, k, &r.animations[k].state, 1, 6);
     for (size_t k = 0; k < r.meshes.size(); ++k) {
       Numbers(v, r, MeshOffset, k, r.meshes[k].offset.data, 3, 4);
@@ -155,6 +162,11 @@ void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWOR
   char text[48];
   std::snprintf(text, sizeof text, "%lu %s", static_cast<unsigned long>(key), consumed ? "consumed" : "passed");
   Text(ChannelsOf(target), target, KeyDownField, 0, text);
+}
+
+void TraceRecorder::Event(const World& world, const std::string& vessel, const char* event) {
+  time = world.simTime;
+  TextChanged(ChannelOf(byName[vessel], vessel, EventField, 0), event);  // every event is a row
 }
 
 std::string TraceRecorder::Csv() const {

@@ -29,6 +29,8 @@ class TraceRecorder {
   void Sample(World& world, bool force = false);
   // A key-down delivered to a vessel, at the moment it is delivered.
   void KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed);
+  // A vessel created, refused or deleted during the run, at the moment it happens.
+  void Event(const World& world, const std::string& vessel, const char* event);
 
   // The rows so far as CSV text with its header line; names and texts with a comma, a quote or a
   // line break are quoted as CSV quotes them.
@@ -36,7 +38,7 @@ class TraceRecorder {
 
  private:
   enum Field { Landed, Lon, Lat, Heading, Altitude, Anim, MeshOffset, MeshVisibility, Attach, Light, Beacon,
-               Propellant, Thruster, Hud, KeyDownField, kFieldCount };
+               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, kFieldCount };
   struct Channel {
     std::string rowStart;  // "vessel,field," as the rows write it
     bool text = false;     // values are texts, which may need quoting; numbers never do
@@ -68,7 +70,7 @@ class TraceRecorder {
                int count, int decimals);
   void NumbersChanged(std::uint32_t id, const double* raw);
   void Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index, const char* text);
-  void TextChanged(std::uint32_t id, const char* text);
+  void TextChanged(std::uint32_t id, const char* text);  // adds a row
   // Adds a row at the present time; its value is at valueStart in numbers or texts.
   void AddRow(std::uint32_t channel, std::uint32_t valueStart, std::uint32_t valueLength);
 

@@ -55,6 +55,7 @@ struct ThrusterEntry {
   double maxThrust = 0, isp = 0, ispRef = 0, pRef = 101400;
   PROPELLANT_HANDLE tank = nullptr;
   double level = 0;
+  bool alive = true;  // false once deleted with its group; its handle is refused
 };
 
 struct ThrusterGroupEntry {
@@ -83,6 +84,13 @@ struct AirfoilEntry {
   VECTOR3 ref{};
   AirfoilCoeffFunc coeff = nullptr;
   double chord = 0, area = 0, aspect = 0;
+};
+
+// The virtual cockpit's HUD and MFD displays a vessel registered.
+struct VirtualCockpit {
+  bool hasHud = false;
+  VCHUDSPEC hud{};
+  std::vector<std::pair<int, VCMFDSPEC>> mfds;  // display number and its record
 };
 
 // One text drawn on the HUD sketchpad. Fixed size, so that drawing allocates nothing.
@@ -140,6 +148,7 @@ struct VesselRecord {
   std::vector<ExhaustEntry> exhausts;
   std::vector<StreamEntry> streams;
   std::vector<AirfoilEntry> airfoils;
+  VirtualCockpit vc;
 
   // What the focus vessel drew on the HUD in the last frame.
   std::vector<HudText> hud;

@@ -1,6 +1,5 @@
 #include "world.h"
 
-#include "standins.h"
 #include "text.h"
 
 #include <dlfcn.h>
@@ -83,6 +82,22 @@ void World::Advance(const VesselRecord& record, Lifecycle from, Lifecycle to, co
   lifecycle = to;
 }
 
+void World::Warn(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::fprintf(stderr, "varnsim: warning: %s\n", text);
+  warnings.emplace_back(text);
+}
+
+void World::RecordEvent(const char* event, const std::string& vessel, const std::string& className) {
+  const VesselRecord* by = Vessel(caller);
+  events.push_back(VesselEvent{simTime, event, vessel, className, by ? by->name : std::string()});
+  if (trace) trace->Event(*this, vessel, event);
+}
+
 void World::NotAvailable(const char* operation) { Report("not available in this host: %s", operation); }
 
 // ---------------------------------------------------------------------------------------------
@@ -160,11 +175,17 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.moduleName = moduleName;
   record.size = info.size;
   record.emptyMass = info.mass;
+  for (int k = 0; k < 4; ++k) record.cw[k] = info.cw[k];
+  record.crossSections = info.crossSections;
+  record.pmi = info.pmi;
+  record.rotDrag = info.rotDrag;
+  for (const VECTOR3& point : info.touchdown) record.touchdown.push_back(TOUCHDOWNVTX{point, 0, 0, 0, 0});
   record.animationNames = info.animationNames;
   order.push_back(slotIndex);
   byName.emplace(name, slotIndex);
 
   const OBJHANDLE handle = HandleOf(record);
+  CallbackScope scope(*this, record);  // construction and definition run the vessel's code
   if (entries.init) {
     record.object = entries.init(handle, options.flightModel);
     record.fromModule = true;
@@ -179,7 +200,7 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
       return nullptr;
     }
   } else {
-    record.object = CreateStandIn(className, handle, options.flightModel);
+    record.object = new VESSEL2(handle, options.flightModel);  // passive: the host flies it
   }
 
   // Definition.
@@ -234,7 +255,13 @@ PropellantEntry* World::Propellant(PROPELLANT_HANDLE h, const char* op, VesselRe
   return ResolveIn(*this, h, &VesselRecord::propellants, &VesselRecord::propellantGen, op, "propellant", owner);
 }
 ThrusterEntry* World::Thruster(THRUSTER_HANDLE h, const char* op, VesselRecord** owner) {
-  return ResolveIn(*this, h, &VesselRecord::thrusters, &VesselRecord::thrusterGen, op, "thruster", owner);
+  ThrusterEntry* thruster =
+      ResolveIn(*this, h, &VesselRecord::thrusters, &VesselRecord::thrusterGen, op, "thruster", owner);
+  if (thruster && !thruster->alive) {
+    Report("%s: the thruster was deleted", op);
+    return nullptr;
+  }
+  return thruster;
 }
 ThrusterGroupEntry* World::Group(THGROUP_HANDLE h, const char* op, VesselRecord** owner) {
   ThrusterGroupEntry* group =
@@ -257,10 +284,6 @@ bool World::FindClass(const std::string& className, ClassInfo& info, std::string
   }
   info = ClassInfo{};
   info.name = className;
-  if (IsStandInClass(className)) {
-    classes[className] = info;
-    return true;
-  }
   if (!StaysInsideFolder(className)) {
     error = "class name '" + className + "' leaves the class folder";
     return false;

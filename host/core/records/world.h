@@ -6,7 +6,7 @@
 #include "class_file.h"
 #include "file_system.h"
 #include "handles.h"
-#include "simulation.h"
+#include "host_types.h"
 #include "text.h"
 #include "trace.h"
 #include "vessel_record.h"
@@ -83,6 +83,23 @@ class World {
   void DeleteVessel(VesselRecord& record);
   void ForgetName(const VesselRecord& record);  // takes it out of byName
   void CollectDeletedVessels();
+
+  // The vessel whose callback is running now (null outside callbacks), for the events.
+  OBJHANDLE caller = nullptr;
+  struct CallbackScope {
+    CallbackScope(World& world, const VesselRecord& record) : world(world), saved(world.caller) {
+      world.caller = world.HandleOf(record);
+    }
+    ~CallbackScope() { world.caller = saved; }
+    World& world;
+    OBJHANDLE saved;
+  };
+  // Vessels created, refused and deleted during the run.
+  std::vector<VesselEvent> events;
+  void RecordEvent(const char* event, const std::string& vessel, const std::string& className);
+  // A warning that does not fail the run: printed at once and kept.
+  std::vector<std::string> warnings;
+  void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Moves a vessel on in its life; says so if the host's promised order was broken.
   void Advance(const VesselRecord& record, Lifecycle from, Lifecycle to, const char* callback);
 
@@ -157,6 +174,21 @@ class World {
     int line = 0;
   };
   std::vector<PendingAttachment> pendingAttachments;
+
+  // PRPLEVEL and THLEVEL levels read while a vessel loads, applied once its clbkLoadStateEx has
+  // returned, so that tanks and thrusters it creates while loading get them.
+  struct PendingLevel {
+    std::uint32_t slot = 0;
+    bool propellant = true;  // PRPLEVEL; else THLEVEL
+    long index = 0;
+    double level = 0;
+    std::string source;
+    int line = 0;
+  };
+  std::vector<PendingLevel> pendingLevels;
+  // Applies the pending levels of a vessel; false with a message "file:line: what" if one names
+  // a tank or thruster the vessel does not have.
+  bool ApplyPendingLevels(VesselRecord& record, std::string& error);
 
   // Scenario environment lines, kept as read.
   std::vector<std::string> environment;

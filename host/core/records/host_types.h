@@ -1,0 +1,75 @@
+// What the host's inside (the World) and its public face (the Simulation) share: a run's
+// options, module entry points, script events, errors and vessel events. Included by both, so
+// that neither depends on the other's header.
+#pragma once
+
+#include "file_system.h"
+#include "host_api.h"
+#include "planet.h"
+
+#include <memory>
+#include <string>
+
+namespace varn {
+
+// The range of time acceleration the host runs at.
+const double kMinTimeAcceleration = 0.1;
+const double kMaxTimeAcceleration = 100000;
+
+// The build number the host reports unless a run sets another.
+const int kDefaultHostBuild = 160903;
+
+struct HostOptions {
+  std::string modulesDir;  // module libraries "<deliverable>.so"
+  std::string configDir;   // class files under <configDir>/vessels/<class>.cfg
+  std::string workDir;     // the run's working folder; files opened with oapiOpenFile live here
+  double dt = 0.02;        // step length, seconds
+  int hostBuild = kDefaultHostBuild;
+  int flightModel = 1;  // 0 easy, 1 realistic
+  int hudWidth = 1024, hudHeight = 768;
+  // Where the file functions go; null means the disk under workDir.
+  std::shared_ptr<FileSystem> files;
+};
+
+// The entry points of a module, as the host resolves them from a library.
+struct ModuleEntries {
+  VESSEL* (*init)(OBJHANDLE, int) = nullptr;
+  void (*exit)(VESSEL*) = nullptr;
+  void (*setClassCaps)(VESSEL*, FILEHANDLE) = nullptr;  // optional
+};
+
+// A timed input of a script.
+struct ScriptEvent {
+  enum class Kind { Key, Hold, Focus, Group, Accel };
+  double time = 0;
+  Kind kind = Kind::Key;
+  std::string vessel;  // "-" for Accel
+  DWORD key = 0;
+  DWORD modifier = 0;  // scan code held with a Key press, 0 for none
+  double value = 0;    // Hold: seconds; Group: level; Accel: factor
+  int group = 0;       // Group: THGROUP_TYPE code
+  int line = 0;        // where the event was written, for messages
+};
+
+// One misbehaviour the host saw (a stale handle, an operation it does not provide, a callback
+// out of order). Any of them fails the run.
+struct HostError {
+  std::string message;
+};
+
+// A vessel created, refused or deleted during a run, in the order it happened.
+struct VesselEvent {
+  double time = 0;
+  std::string event;  // "created", "refused" or "deleted"
+  std::string vessel, className;
+  std::string by;  // the vessel whose module asked; empty for none
+};
+
+// A 3x4 affine transform: a vessel-frame point p maps to m * p + t.
+struct Transform {
+  MATRIX3 m;
+  VECTOR3 t;
+  VECTOR3 Apply(const VECTOR3& p) const { return mul(m, p) + t; }
+};
+
+}  // namespace varn
