@@ -96,8 +96,9 @@ inline void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& r
 void TraceRecorder::NumbersChanged(std::uint32_t id, const double* raw) {
   NumberChannel& channel = channels[id].numbers;
   if (!channel.Changed(raw)) return;
-  AddRow(id, static_cast<std::uint32_t>(numbers.size()), 0);
-  numbers.insert(numbers.end(), raw, raw + channel.Count());
+  AddRow(id, static_cast<std::uint32_t>(numbers.size()), channel.RowInUnits());
+  const double* kept = channel.RowNumbers();
+  for (int i = 0; i < channel.Count(); ++i) numbers.push_back(kept[i]);
 }
 
 inline void TraceRecorder::Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
@@ -200,7 +201,7 @@ std::string TraceRecorder::Csv() const {
     std::memcpy(at, channel.rowStart.data(), channel.rowStart.size());
     at += channel.rowStart.size();
     if (channel.text) at = WriteCsvField(at, texts.data() + row.valueStart, row.valueLength);
-    else at += channel.numbers.Write(at, numbers.data() + row.valueStart);
+    else at += channel.numbers.Write(at, numbers.data() + row.valueStart, row.valueLength != 0);
     *at++ = '\n';
     used = static_cast<size_t>(at - buffer.data());
   }

@@ -48,8 +48,8 @@ class TraceRecorder {
   struct Row {
     std::uint32_t time;        // in times
     std::uint32_t channel;
-    std::uint32_t valueStart;  // numbers: in numbers; texts: in texts
-    std::uint32_t valueLength; // texts
+    std::uint32_t valueStart;   // numbers: in numbers; texts: in texts
+    std::uint32_t valueLength;  // texts: the length; numbers: 1 if kept in units of the last decimal, 0 if raw
   };
   struct VesselChannels {
     std::vector<std::uint32_t> ids[kFieldCount];  // per field kind, by index
@@ -78,7 +78,7 @@ class TraceRecorder {
   std::vector<Channel> channels;
   std::vector<Row> rows;
   std::vector<double> times;    // the distinct times of the rows, in order
-  std::vector<double> numbers;  // the numbers of the rows, raw
+  std::vector<double> numbers;  // the numbers of the rows
   std::string texts;            // the texts of the rows
   std::map<std::string, VesselChannels> byName;
   std::vector<std::pair<std::uint32_t, VesselChannels*>> bySlot;  // generation and channels, per slot

@@ -33,13 +33,17 @@ void CopyNumbers(double* to, const double* from, int count) {
 }  // namespace
 
 size_t WriteFixed(char* out, double value, int decimals) {
-  static constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                                   1000000000, 10000000000, 100000000000, 1000000000000,
-                                                   10000000000000, 100000000000000, 1000000000000000};
   double units = 0;
   if (value == 0) value = 0;
   if (!RoundedUnits(value, decimals, units))
     return static_cast<size_t>(std::snprintf(out, kFixedRoom, "%.*f", decimals, value));
+  return WriteUnits(out, units, decimals);
+}
+
+size_t WriteUnits(char* out, double units, int decimals) {
+  static constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                                   1000000000, 10000000000, 100000000000, 1000000000000,
+                                                   10000000000000, 100000000000000, 1000000000000000};
   const bool negative = units < 0;
   const std::uint64_t magnitude = static_cast<std::uint64_t>(units == kNegativeZero ? 0 : negative ? -units : units);
   const std::uint64_t whole = magnitude / kPowersOfTen[decimals], fraction = magnitude % kPowersOfTen[decimals];
@@ -56,11 +60,11 @@ size_t WriteFixed(char* out, double value, int decimals) {
   return static_cast<size_t>(end - out);
 }
 
-size_t NumberChannel::Write(char* out, const double* values) const {
+size_t NumberChannel::Write(char* out, const double* numbers, bool inUnits) const {
   size_t length = 0;
   for (int i = 0; i < count; ++i) {
     if (i) out[length++] = ' ';
-    length += WriteFixed(out + length, values[i], decimals);
+    length += inUnits ? WriteUnits(out + length, numbers[i], decimals) : WriteFixed(out + length, numbers[i], decimals);
   }
   return length;
 }
@@ -90,8 +94,8 @@ bool NumberChannel::Changed(const double* values) {
 
 bool NumberChannel::SameText(const double* values) const {
   char text[3 * (kFixedRoom + 1)], rowText[3 * (kFixedRoom + 1)];
-  const size_t length = Write(text, values);
-  return Write(rowText, row) == length && std::memcmp(text, rowText, length) == 0;
+  const size_t length = Write(text, values, false);
+  return Write(rowText, row, false) == length && std::memcmp(text, rowText, length) == 0;
 }
 
 }  // namespace varn

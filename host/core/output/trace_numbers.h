@@ -19,6 +19,8 @@ constexpr size_t kFixedRoom = 330;
 // Writes the value with `decimals` (0 to 9) decimals as printf's "%.Nf" does, except that an
 // exact zero of either sign is written "0"; returns the length.
 size_t WriteFixed(char* out, double value, int decimals);
+// Writes a value given in units of its last decimal (as RoundedUnits gives them) the same way.
+size_t WriteUnits(char* out, double units, int decimals);
 
 // The value in units of its last written decimal, as an integer, as "%.Nf" rounds it (a value
 // that rounds to "-0.00..." gives kNegativeZero); false where the rounding could go either way or
@@ -58,8 +60,13 @@ class NumberChannel {
   // there is none yet; if so they become the last row.
   bool Changed(const double* values);
 
-  // Writes values as a row writes them (space between numbers); needs count * (kFixedRoom + 1).
-  size_t Write(char* out, const double* values) const;
+  // The last row's numbers: in units of the last decimal where RowInUnits, else raw.
+  const double* RowNumbers() const { return rowClear ? rowUnits : row; }
+  bool RowInUnits() const { return rowClear; }
+
+  // Writes numbers as a row writes them (space between them), from units or raw values; needs
+  // count * (kFixedRoom + 1).
+  size_t Write(char* out, const double* numbers, bool inUnits) const;
 
   int Count() const { return count; }
 
