@@ -4,8 +4,8 @@
 // Sampling is cheap so that tracing a run costs little: each field has a channel found by index,
 // not by name; a field whose raw value is bit for bit the last one is skipped at once, and a
 // changed number is compared with the last row in units of its last decimal, not as text. A row
-// keeps the raw numbers; all rows are formatted as CSV in one pass, only when asked for, at the
-// end of the run.
+// keeps its numbers (as those units where the rounding is clear), not text; all rows are
+// formatted as CSV in one pass, only when asked for, at the end of the run.
 #pragma once
 
 #include "trace_numbers.h"
