@@ -161,36 +161,42 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
 }
 
-// The processor time of the rollout demo run through varnsim, the least of a few runs, with the
-// given outputs added to its command line.
-double RolloutSeconds(const std::string& folder, std::vector<std::string> outputs) {
+// The processor time of one run of the rollout demo through varnsim, with the given outputs
+// added to its command line; negative if it failed.
+double RolloutSeconds(const std::string& folder, const std::vector<std::string>& outputs) {
   std::vector<std::string> args = {"varnsim", "run", varn::SourceFile("scenarios/rollout.scn"), "--script",
                                    varn::SourceFile("scenarios/rollout.script"), "--until", "220", "--workdir",
                                    folder, "--quiet"};
   args.insert(args.end(), outputs.begin(), outputs.end());
   std::vector<const char*> argv;
   for (const auto& arg : args) argv.push_back(arg.c_str());
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const double start = ProcessSeconds();
-    if (varn::RunVarnsim(static_cast<int>(argv.size()), argv.data()) != 0) return -1;
-    best = std::min(best, ProcessSeconds() - start);
-  }
-  return best;
+  const double start = ProcessSeconds();
+  if (varn::RunVarnsim(static_cast<int>(argv.size()), argv.data()) != 0) return -1;
+  return ProcessSeconds() - start;
 }
 
 // The trace and the report should cost at most as much again as the run itself (processor
 // time, so that other work on the machine does not blur it): sampled after every step, and
-// every tenth of a second.
+// every tenth of a second. The three runs take turns, and each counts its least time of a few
+// rounds, so that a busy moment on the machine weighs on all of them alike.
 bool WeighTraceAndReport(const std::string& folder) {
-  const double bare = RolloutSeconds(folder, {});
-  if (bare <= 0) return false;
-  for (const char* every : {"0", "0.1"}) {
-    const double traced = RolloutSeconds(folder, {"--trace", folder + "/rollout.csv", "--report",
-                                                  folder + "/rollout.html", "--trace-every", every});
-    if (traced <= 0) return false;
+  const std::vector<std::string> traced = {"--trace", folder + "/rollout.csv", "--report", folder + "/rollout.html",
+                                           "--trace-every"};
+  std::vector<std::string> outputs[3] = {{}, traced, traced};
+  outputs[1].push_back("0");
+  outputs[2].push_back("0.1");
+  double best[3] = {1e9, 1e9, 1e9};
+  for (int round = 0; round < 7; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      const double seconds = RolloutSeconds(folder, outputs[k]);
+      if (seconds < 0) return false;
+      best[k] = std::min(best[k], seconds);
+    }
+  }
+  for (int k = 1; k < 3; ++k) {
     std::printf("%-20s %.1f ms bare, %.1f ms with --trace and --report, --trace-every %s: %.2f times; the goal is "
-                "at most 2\n", "rollout demo", bare * 1e3, traced * 1e3, every, traced / bare);
+                "at most 2\n", "rollout demo", best[0] * 1e3, best[k] * 1e3, outputs[k].back().c_str(),
+                best[k] / best[0]);
   }
   return true;
 }
