@@ -115,14 +115,17 @@ bool IsBuilt(const varn::HostOptions& options, const char* className) {
 bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& base, Result& result) {
   varn::ScenarioBuilder builder;
   if (c.withPad) builder.AddLanded("LP39_VARN", "LaunchPad", -80.6040, 28.6083, 0);
+  // Cases whose lines begin with a STATUS line give each vessel its state themselves.
+  const bool ownState = !c.extraLines.empty() && c.extraLines[0].rfind("STATUS", 0) == 0;
   for (int i = 0; i < vessels; ++i) {
+    const std::string name = std::string(c.className) + "-" + std::to_string(i);
     if (c.registered) {
-      builder.Add(std::string(c.className) + "-" + std::to_string(i), c.className, FlyingLines(i));
+      builder.Add(name, c.className, FlyingLines(i));
       continue;
     }
     // Spread over a grid of about 200 m, near the pad.
-    builder.AddLanded(std::string(c.className) + "-" + std::to_string(i), c.className, -80.60 + 0.002 * (i % 40),
-                      28.60 + 0.002 * (i / 40), 0, c.extraLines);
+    if (ownState) builder.Add(name, c.className, c.extraLines);
+    else builder.AddLanded(name, c.className, -80.60 + 0.002 * (i % 40), 28.60 + 0.002 * (i / 40), 0, c.extraLines);
   }
   varn::HostOptions options = base;
   options.hostBuild = c.hostBuild;
@@ -156,36 +159,42 @@ double ProcessSeconds() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
 }
 
-// The processor time of the rollout demo run through varnsim, the least of a few runs, with the
-// given outputs added to its command line.
-double RolloutSeconds(const std::string& folder, std::vector<std::string> outputs) {
+// The processor time of one run of the rollout demo through varnsim, with the given outputs
+// added to its command line; negative if it failed.
+double RolloutSeconds(const std::string& folder, const std::vector<std::string>& outputs) {
   std::vector<std::string> args = {"varnsim", "run", varn::SourceFile("scenarios/rollout.scn"), "--script",
                                    varn::SourceFile("scenarios/rollout.script"), "--until", "220", "--workdir",
                                    folder, "--quiet"};
   args.insert(args.end(), outputs.begin(), outputs.end());
   std::vector<const char*> argv;
   for (const auto& arg : args) argv.push_back(arg.c_str());
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const double start = ProcessSeconds();
-    if (varn::RunVarnsim(static_cast<int>(argv.size()), argv.data()) != 0) return -1;
-    best = std::min(best, ProcessSeconds() - start);
-  }
-  return best;
+  const double start = ProcessSeconds();
+  if (varn::RunVarnsim(static_cast<int>(argv.size()), argv.data()) != 0) return -1;
+  return ProcessSeconds() - start;
 }
 
 // The trace and the report should cost at most as much again as the run itself (processor
 // time, so that other work on the machine does not blur it): sampled after every step, and
-// every tenth of a second.
+// every tenth of a second. The three runs take turns, and each counts its least time of a few
+// rounds, so that a busy moment on the machine weighs on all of them alike.
 bool WeighTraceAndReport(const std::string& folder) {
-  const double bare = RolloutSeconds(folder, {});
-  if (bare <= 0) return false;
-  for (const char* every : {"0", "0.1"}) {
-    const double traced = RolloutSeconds(folder, {"--trace", folder + "/rollout.csv", "--report",
-                                                  folder + "/rollout.html", "--trace-every", every});
-    if (traced <= 0) return false;
+  const std::vector<std::string> traced = {"--trace", folder + "/rollout.csv", "--report", folder + "/rollout.html",
+                                           "--trace-every"};
+  std::vector<std::string> outputs[3] = {{}, traced, traced};
+  outputs[1].push_back("0");
+  outputs[2].push_back("0.1");
+  double best[3] = {1e9, 1e9, 1e9};
+  for (int round = 0; round < 7; ++round) {
+    for (int k = 0; k < 3; ++k) {
+      const double seconds = RolloutSeconds(folder, outputs[k]);
+      if (seconds < 0) return false;
+      best[k] = std::min(best[k], seconds);
+    }
+  }
+  for (int k = 1; k < 3; ++k) {
     std::printf("%-20s %.1f ms bare, %.1f ms with --trace and --report, --trace-every %s: %.2f times; the goal is "
-                "at most 2\n", "rollout demo", bare * 1e3, traced * 1e3, every, traced / bare);
+                "at most 2\n", "rollout demo", best[0] * 1e3, best[k] * 1e3, outputs[k].back().c_str(),
+                best[k] / best[0]);
   }
   return true;
 }
@@ -250,6 +259,11 @@ int main(int argc, char** argv) {
       {"crawler, old host", "VARNCRAWLER", 100830, {}, true, DriveAndTurn},
       {"tower EM2", "VARNTOWER2016EM2", varn::kDefaultHostBuild, {"BEACON 1"}, true, nullptr},
       {"building EM2", "VARNVAB2016EM2", varn::kDefaultHostBuild, AllOpening(), false, nullptr},
+      // Capsules 400 km up in a circular orbit, and under drogues 1.9 km up at their descent speed.
+      {"capsule, orbit", "CEV", varn::kDefaultHostBuild,
+       {"STATUS Orbiting Earth", "RPOS 6771010 0 0", "RVEL 0 0 7672.6", "AROT 0 0 0", "MODE 0"}, false, nullptr},
+      {"capsule, drogues", "CEV", varn::kDefaultHostBuild,
+       {"STATUS Orbiting Earth", "RPOS 6372910 0 0", "RVEL -27 0 0", "AROT 0 90 0", "MODE 3"}, false, nullptr},
       {"power module", "PPB", varn::kDefaultHostBuild, DeployedTrackingFiring(), false, nullptr},
   };
   std::printf("%-20s %8s %8s %16s %16s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step");

@@ -189,4 +189,30 @@ TEST_F(CreateVessel, DeletingOneLeavesTheOthersUntouched) {
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv.substr(0, 2000);
 }
 
+TEST_F(CreateVessel, APassivePieceSavesWhatItLoadsBackWith) {
+  // Its creator gives it a tank and a burning thruster, which its class file does not have.
+  plan = [&](VESSEL& ship) {
+    VESSEL* piece = oapiGetVesselInterface(Shed(ship, "Piece", "Parts\\Piece", _V(0, 0, 10), _V(0, 0, 1)));
+    ASSERT_NE(piece, nullptr);
+    const PROPELLANT_HANDLE tank = piece->CreatePropellantResource(5);
+    piece->SetThrusterLevel(piece->CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 100, tank, 300), 1);
+  };
+  auto sim = Load();
+  sim->Step();
+  sim->Step();
+  const auto lines = varn::SavedLines(*sim, "Piece");
+  EXPECT_EQ(lines.count("PRPLEVEL") + lines.count("THLEVEL"), 0u);
+  EXPECT_EQ(varn::SavedLines(*sim, "Ship").count("STATUS"), 1u);
+  const std::string saved = sim->SaveScenario();
+  sim.reset();
+
+  varn::HostOptions options = varn::TestOptions();
+  options.configDir = config.string();
+  auto again = std::make_unique<varn::Simulation>(options);
+  again->RegisterClass("SPAWNER", "SpawnerModule", kSpawner);
+  std::string error;
+  ASSERT_TRUE(again->LoadScenarioText(saved, "saved.scn", error)) << error;
+  EXPECT_EQ(varn::SavedLines(*again, "Piece"), lines);
+}
+
 }  // namespace

@@ -318,6 +318,10 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     const std::string attached = std::to_string(childIndex) + ":" + std::to_string(parentIndex) + "," + parent->name;
     oapiWriteScenario_string(scn, "ATTACHED", attached.c_str());
   }
+  // A passive vessel loads back with what its class file gives it, which is no tanks and no
+  // thrusters: the levels of those another vessel's module gave it during the run would name
+  // tanks and thrusters it does not have then.
+  if (r->moduleName.empty()) return;
   if (!r->propellants.empty()) {
     std::string levels;
     for (size_t i = 0; i < r->propellants.size(); ++i) {

@@ -13,8 +13,6 @@ namespace varn {
 namespace {
 
 const double kDegree = M_PI / 180.0;
-const size_t kNumberRoom = 330;  // "-", 309 digits, ".", 9 decimals and the end
-const double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // How each kind of field is named in the rows: prefix, then the index where there is one, then suffix.
 struct FieldName {
@@ -29,53 +27,6 @@ const FieldName kFieldNames[] = {
     {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},    {"airspeed", false, ""},
     {"mass", false, ""},        {"vrot", false, ""},       {"event", false, ""},
 };
-
-// The value in units of its last written decimal (an integer), as printf's "%.Nf" rounds it, or
-// kNegativeZero where it rounds to "-0.00..."; false where the rounding could go either way or
-// the value is too large: there only printf itself tells.
-const double kNegativeZero = -0.5;
-bool RoundedUnits(double value, int decimals, double& units) {
-  const double scaled = value * kPowersOfTen[decimals];
-  const double whole = std::floor(scaled), fraction = scaled - whole;
-  units = fraction < 0.5 ? whole : whole + 1;
-  if (units == 0 && scaled < 0) units = kNegativeZero;
-  // The product is within a few units of its last binary place of the exact one.
-  return std::fabs(scaled) < 1e15 && std::fabs(fraction - 0.5) > 1e-9 + std::fabs(scaled) * 1e-15;
-}
-
-// Writes the value with `decimals` decimals as printf's "%.Nf" does (an exact zero of either
-// sign as 0); returns the length. Needs room for kNumberRoom characters, enough for any double.
-size_t WriteNumber(char* out, double value, int decimals) {
-  double units = 0;
-  if (value == 0) value = 0;
-  if (!RoundedUnits(value, decimals, units))
-    return static_cast<size_t>(std::snprintf(out, kNumberRoom, "%.*f", decimals, value));
-  long long magnitude = static_cast<long long>(std::fabs(units == kNegativeZero ? 0 : units));
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude || n <= decimals);
-  size_t length = 0;
-  if (units < 0) out[length++] = '-';
-  for (int i = n - 1; i >= 0; --i) {
-    out[length++] = digits[i];
-    if (i == decimals && decimals > 0) out[length++] = '.';
-  }
-  return length;
-}
-
-// Whether two short lists of numbers are the same bit for bit.
-bool SameBits(const double* a, const double* b, int count) {
-  for (int i = 0; i < count; ++i) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + i, sizeof x);
-    std::memcpy(&y, b + i, sizeof y);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Writes a CSV field: as it is, or in double quotes with its quotes doubled where it holds a
 // comma, a quote or a line break. Needs room for twice the length and two; returns the end.
@@ -101,7 +52,9 @@ char* WriteCsvField(char* out, const char* text, size_t length) {
 TraceRecorder::TraceRecorder(double interval) : interval(interval) {
   // Room for a long run's rows from the start: pages not used are never touched.
   rows.reserve(1 << 16);
-  values.reserve(1 << 20);
+  times.reserve(1 << 15);
+  numbers.reserve(1 << 16);
+  texts.reserve(1 << 16);
 }
 
 inline TraceRecorder::VesselChannels& TraceRecorder::ChannelsOf(const VesselRecord& record) {
@@ -111,64 +64,62 @@ inline TraceRecorder::VesselChannels& TraceRecorder::ChannelsOf(const VesselReco
   return *cached.second;
 }
 
-inline std::uint32_t TraceRecorder::ChannelOf(VesselChannels& vessel, const std::string& vesselName, Field field,
-                                              size_t index) {
+std::uint32_t TraceRecorder::NewChannel(VesselChannels& vessel, const std::string& vesselName, Field field,
+                                        size_t index, int count, int decimals) {
   std::vector<std::uint32_t>& ids = vessel.ids[field];
   if (ids.size() <= index) ids.resize(index + 1, kNone);
-  if (ids[index] == kNone) {
-    const FieldName& name = kFieldNames[field];
-    Channel channel;
-    channel.text = field == Landed || field == Attach || field == Light || field == Beacon || field == Hud ||
-                   field == KeyDownField || field == EventField;
-    channel.rowStart.resize(2 * vesselName.size() + 2);
-    channel.rowStart.resize(
-        static_cast<size_t>(WriteCsvField(&channel.rowStart[0], vesselName.data(), vesselName.size()) -
-                            channel.rowStart.data()));
-    channel.rowStart += ',' + std::string(name.prefix) + (name.indexed ? std::to_string(index) : "") + name.suffix + ',';
-    ids[index] = static_cast<std::uint32_t>(channels.size());
-    channels.push_back(std::move(channel));
-  }
+  const FieldName& name = kFieldNames[field];
+  Channel channel;
+  channel.text = field == Landed || field == Attach || field == Light || field == Beacon || field == Hud ||
+                 field == KeyDownField || field == EventField;
+  channel.numbers = NumberChannel(count, decimals);
+  channel.rowStart.resize(2 * vesselName.size() + 2);
+  channel.rowStart.resize(static_cast<size_t>(WriteCsvField(&channel.rowStart[0], vesselName.data(),
+                                                            vesselName.size()) - channel.rowStart.data()));
+  channel.rowStart += ',' + std::string(name.prefix) + (name.indexed ? std::to_string(index) : "") + name.suffix + ',';
+  ids[index] = static_cast<std::uint32_t>(channels.size());
+  channels.push_back(std::move(channel));
   return ids[index];
 }
 
-inline void TraceRecorder::Append(std::uint32_t id, const char* text, size_t length, bool always) {
-  Channel& channel = channels[id];
-  if (channel.lastRow != kNone && !always) {
-    const Row& last = rows[channel.lastRow];
-    if (last.valueLength == length && std::memcmp(values.data() + last.valueStart, text, length) == 0) return;
-  }
-  channel.lastRow = static_cast<std::uint32_t>(rows.size());
-  rows.push_back(Row{time, id, static_cast<std::uint32_t>(values.size()), static_cast<std::uint32_t>(length)});
-  values.append(text, length);
+inline void TraceRecorder::AddRow(std::uint32_t channel, std::uint32_t valueStart, std::uint32_t valueLength) {
+  if (times.empty() || times.back() != time) times.push_back(time);
+  rows.push_back(Row{static_cast<std::uint32_t>(times.size() - 1), channel, valueStart, valueLength});
 }
 
 inline void TraceRecorder::Numbers(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
-                            const double* raw, int count, int decimals) {
-  const std::uint32_t id = ChannelOf(vessel, record.name, field, index);
-  Channel& channel = channels[id];
-  if (channel.lastRow != kNone && SameBits(channel.raw, raw, count)) return;
-  std::memcpy(channel.raw, raw, sizeof(double) * count);
-  // Most changes do not reach the written decimals: the value is the same number of units of
-  // the last decimal as before.
-  bool sameUnits = channel.lastRow != kNone;
-  for (int i = 0; i < count; ++i) {
-    double units = std::nan("");
-    sameUnits = RoundedUnits(raw[i], decimals, units) && sameUnits && units == channel.units[i];
-    channel.units[i] = units;
-  }
-  if (sameUnits) return;
-  char text[3 * kNumberRoom];
-  size_t length = 0;
-  for (int i = 0; i < count; ++i) {
-    if (i) text[length++] = ' ';
-    length += WriteNumber(text + length, raw[i], decimals);
-  }
-  Append(id, text, length);
+                                   const double* raw, int count, int decimals) {
+  const std::uint32_t id = ChannelOf(vessel, record.name, field, index, count, decimals);
+  if (!channels[id].numbers.Unchanged(raw)) NumbersChanged(id, raw);
+}
+
+void TraceRecorder::NumbersChanged(std::uint32_t id, const double* raw) {
+  NumberChannel& channel = channels[id].numbers;
+  if (!channel.Changed(raw)) return;
+  AddRow(id, static_cast<std::uint32_t>(numbers.size()), channel.RowInUnits());
+  const double* kept = channel.RowNumbers();
+  for (int i = 0; i < channel.Count(); ++i) numbers.push_back(kept[i]);
 }
 
 inline void TraceRecorder::Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index,
-                         const char* text) {
-  Append(ChannelOf(vessel, record.name, field, index), text, std::strlen(text));
+                                const char* text) {
+  const std::uint32_t id = ChannelOf(vessel, record.name, field, index);
+  // Texts are short: compared in place with the last row's, up to the end of either.
+  if (const std::uint32_t lastRow = channels[id].lastRow; lastRow != kNone) {
+    const Row& last = rows[lastRow];
+    const char* lastText = texts.data() + last.valueStart;
+    size_t same = 0;
+    while (same < last.valueLength && text[same] == lastText[same]) ++same;
+    if (same == last.valueLength && text[same] == '\0') return;
+  }
+  TextChanged(id, text);
+}
+
+void TraceRecorder::TextChanged(std::uint32_t id, const char* text) {
+  const size_t length = std::strlen(text);
+  channels[id].lastRow = static_cast<std::uint32_t>(rows.size());
+  AddRow(id, static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(length));
+  texts.append(text, length);
 }
 
 void TraceRecorder::Sample(World& world, bool force) {
@@ -216,42 +167,45 @@ void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWOR
 
 void TraceRecorder::Event(const World& world, const std::string& vessel, const char* event) {
   time = world.simTime;
-  Append(ChannelOf(byName[vessel], vessel, EventField, 0), event, std::strlen(event), true);
+  TextChanged(ChannelOf(byName[vessel], vessel, EventField, 0), event);  // every event is a row
 }
 
 std::string TraceRecorder::Csv() const {
-  // Written straight into the text, which grows (rarely) when a row might not fit.
+  // Rows are written into a buffer that goes to the text in large pieces: the text is written
+  // once, never zero-filled first, and what it reserves beyond its end is never touched.
   std::string out = "time,vessel,field,value\n";
-  size_t size = out.size();
-  out.resize(size + values.size() + rows.size() * 40);
-  char time[kNumberRoom + 1];  // rows of one sample share their time
-  double lastTime = 0;
+  out.reserve(out.size() + rows.size() * 64 + 2 * texts.size());
+  std::vector<char> buffer(1 << 16);
+  size_t used = 0;
+  char time[kFixedRoom + 1];  // rows of one sample share their time
   size_t timeLength = 0;
+  std::uint32_t timeIndex = kNone;
   for (const Row& row : rows) {
-    if (row.time != lastTime || !timeLength) {
-      lastTime = row.time;
-      timeLength = WriteNumber(time, row.time, 4);
+    if (row.time != timeIndex) {
+      timeIndex = row.time;
+      timeLength = WriteFixed(time, times[row.time], 4);
       time[timeLength++] = ',';
     }
     const Channel& channel = channels[row.channel];
-    const size_t most = timeLength + channel.rowStart.size() + 2 * row.valueLength + 3;
-    if (size + most > out.size()) out.resize(std::max(2 * out.size(), size + most));
-    char* at = &out[size];
+    const size_t valueRoom =
+        channel.text ? 2 * row.valueLength + 2 : channel.numbers.Count() * (kFixedRoom + 1);
+    const size_t most = timeLength + channel.rowStart.size() + valueRoom + 1;
+    if (used + most > buffer.size()) {
+      out.append(buffer.data(), used);
+      used = 0;
+      if (most > buffer.size()) buffer.resize(most);
+    }
+    char* at = buffer.data() + used;
     std::memcpy(at, time, timeLength);
     at += timeLength;
     std::memcpy(at, channel.rowStart.data(), channel.rowStart.size());
     at += channel.rowStart.size();
-    const char* value = values.data() + row.valueStart;
-    if (channel.text) {
-      at = WriteCsvField(at, value, row.valueLength);
-    } else {
-      std::memcpy(at, value, row.valueLength);
-      at += row.valueLength;
-    }
+    if (channel.text) at = WriteCsvField(at, texts.data() + row.valueStart, row.valueLength);
+    else at += channel.numbers.Write(at, numbers.data() + row.valueStart, row.valueLength != 0);
     *at++ = '\n';
-    size = static_cast<size_t>(at - out.data());
+    used = static_cast<size_t>(at - buffer.data());
   }
-  out.resize(size);
+  out.append(buffer.data(), used);
   return out;
 }
 

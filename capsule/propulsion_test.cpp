@@ -1,0 +1,192 @@
+// The four propulsion sets as the host records them: tanks, thrusters with their tanks and
+// Isp, groups with their members, exhausts and particle streams.
+#include "capsule_test_fixture.h"
+
+#include "handles.h"
+
+#include <gtest/gtest.h>
+
+namespace capsuletest {
+namespace {
+
+int IndexOf(const void* handle) {
+  varn::HandleParts parts;
+  return varn::UnpackHandle(handle, parts) ? static_cast<int>(parts.index) : -1;
+}
+
+// The streams of a vessel by thruster index.
+const PARTICLESTREAMSPEC* StreamOf(const VesselRecord& vessel, int thruster) {
+  for (const auto& stream : vessel.streams)
+    if (IndexOf(stream.thruster) == thruster) return stream.spec;
+  return nullptr;
+}
+
+const varn::ExhaustEntry* ExhaustOf(const VesselRecord& vessel, int thruster) {
+  for (const auto& exhaust : vessel.exhausts)
+    if (IndexOf(exhaust.thruster) == thruster) return &exhaust;
+  return nullptr;
+}
+
+TEST(CapsulePropulsion, ServiceModuleSet) {
+  auto sim = LoadCapsule({"MODE 0"});
+  const VesselRecord& cm = *sim->Find(kCapsule);
+  ASSERT_EQ(cm.thrusters.size(), 34u);
+  ASSERT_EQ(cm.propellants.size(), 1u);
+  EXPECT_EQ(IndexOf(cm.defaultPropellant), 0);
+  for (const auto& thruster : cm.thrusters) {
+    EXPECT_EQ(IndexOf(thruster.tank), 0);
+    EXPECT_EQ(thruster.ispRef, 0);
+    EXPECT_EQ(thruster.pRef, 101400);
+  }
+  // Attitude thrusters 1 and 24, the main engine, the plume carrier, the auxiliaries.
+  varn::ExpectVectorNear(cm.thrusters[0].pos, _V(0.06, 2.1, -1.49), 0, "thruster 1");
+  varn::ExpectVectorNear(cm.thrusters[0].dir, _V(0, -0.7, -0.7), 0, "thruster 1");
+  EXPECT_EQ(cm.thrusters[0].maxThrust, 220);
+  EXPECT_EQ(cm.thrusters[0].isp, 2900);
+  varn::ExpectVectorNear(cm.thrusters[23].pos, _V(-0.18, 2.1, -0.06), 0, "thruster 24");
+  EXPECT_EQ(cm.thrusters[24].maxThrust, 26700);
+  EXPECT_EQ(cm.thrusters[24].isp, 3400);
+  EXPECT_EQ(cm.thrusters[25].maxThrust, 0);
+  varn::ExpectVectorNear(cm.thrusters[25].pos, _V(0, 0, -3.5), 0, "plume carrier");
+  EXPECT_EQ(cm.thrusters[26].maxThrust, 490);
+  varn::ExpectVectorNear(cm.thrusters[26].pos, _V(1.3, 0.16, -2.4), 0, "first auxiliary");
+  varn::ExpectVectorNear(cm.thrusters[33].pos, _V(-0.16, -1.3, -2.4), 0, "last auxiliary");
+
+  const std::pair<THGROUP_TYPE, std::vector<int>> groups[] = {
+      {THGROUP_ATT_PITCHUP, {0, 1, 2, 3}},
+      {THGROUP_ATT_PITCHDOWN, {4, 5, 6, 7}},
+      {THGROUP_ATT_YAWLEFT, {8, 9, 10, 11}},
+      {THGROUP_ATT_YAWRIGHT, {12, 13, 14, 15}},
+      {THGROUP_ATT_FORWARD, {2, 3, 4, 5, 8, 9, 14, 15}},
+      {THGROUP_ATT_BACK, {0, 1, 6, 7, 10, 11, 12, 13}},
+      {THGROUP_ATT_BANKLEFT, {16, 17, 18, 19}},
+      {THGROUP_ATT_BANKRIGHT, {20, 21, 22, 23}},
+      {THGROUP_ATT_UP, {16, 17, 20, 21}},
+      {THGROUP_ATT_DOWN, {18, 19, 22, 23}},
+      {THGROUP_ATT_LEFT, {18, 19, 20, 21}},
+      {THGROUP_ATT_RIGHT, {16, 17, 22, 23}},
+      {THGROUP_MAIN, {24, 25}},  // created twice: the second time with the plume carrier
+      {THGROUP_USER, {26}},      // only the first auxiliary thruster
+  };
+  for (const auto& group : groups) EXPECT_EQ(GroupMembers(cm, group.first), group.second) << group.first;
+
+  ASSERT_EQ(cm.exhausts.size(), 33u);
+  ASSERT_EQ(cm.streams.size(), 33u);
+  const varn::ExhaustEntry* main = ExhaustOf(cm, 24);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->lscale, 7);
+  EXPECT_EQ(main->wscale, 1.5);
+  EXPECT_NE(main->texture, ExhaustOf(cm, 0)->texture);  // texture B, the other registration
+  EXPECT_EQ(ExhaustOf(cm, 0)->lscale, 2.0);
+  EXPECT_EQ(ExhaustOf(cm, 0)->wscale, 0.16);
+  EXPECT_EQ(ExhaustOf(cm, 26)->lscale, 2.5);
+  EXPECT_EQ(ExhaustOf(cm, 26)->wscale, 0.4);
+  EXPECT_EQ(ExhaustOf(cm, 25), nullptr);  // the plume carrier has only its stream
+  const PARTICLESTREAMSPEC* plume = StreamOf(cm, 25);
+  ASSERT_NE(plume, nullptr);
+  EXPECT_EQ(plume->srcsize, 1.0);
+  EXPECT_EQ(plume->v0, 40);
+  EXPECT_EQ(plume->lmax, 0.05);
+  const PARTICLESTREAMSPEC* puff = StreamOf(cm, 0);
+  EXPECT_EQ(puff, StreamOf(cm, 33));  // one record for every puff
+  EXPECT_EQ(puff->srcsize, 0.1);
+  EXPECT_EQ(puff->lifetime, 0.03);
+  EXPECT_EQ(puff->levelmap, PARTICLESTREAMSPEC::LVL_LIN);
+  EXPECT_EQ(puff->amin, 0.2);
+  EXPECT_EQ(puff->tex, nullptr);
+}
+
+TEST(CapsulePropulsion, CrewModuleSet) {
+  auto sim = LoadCapsule({"MODE 2"});
+  const VesselRecord& cm = *sim->Find(kCapsule);
+  ASSERT_EQ(cm.thrusters.size(), 12u);
+  EXPECT_EQ(cm.propellants[0].maxMass, 170);
+  for (size_t i = 0; i < 12; ++i) EXPECT_EQ(cm.thrusters[i].maxThrust, i < 8 ? 111 : 333) << i;
+  varn::ExpectVectorNear(cm.thrusters[2].pos, _V(0.26, 1.32, 1.18), 0, "thruster 3");
+  varn::ExpectVectorNear(cm.thrusters[11].dir, _V(0.2, -0.8, 0), 0, "thruster 12");
+  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_BACK), (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_DOWN), (std::vector<int>{2, 3, 8, 9, 10, 11}));
+  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_BANKRIGHT), (std::vector<int>{10, 11}));
+  EXPECT_EQ(cm.exhausts.size(), 12u);
+  EXPECT_EQ(cm.exhausts[0].lscale, 1.2);
+  EXPECT_EQ(cm.streams.size(), 12u);
+}
+
+TEST(CapsulePropulsion, AbortSetFiresAtOnce) {
+  auto sim = LoadCapsule({"MODE 12"});
+  const VesselRecord& cm = *sim->Find(kCapsule);
+  ASSERT_EQ(cm.thrusters.size(), 10u);
+  ASSERT_EQ(cm.propellants.size(), 2u);
+  EXPECT_EQ(cm.propellants[0].maxMass, 2600);
+  EXPECT_EQ(cm.propellants[1].maxMass, 0.0002);
+  EXPECT_EQ(IndexOf(cm.defaultPropellant), 0);
+  // Four motors of unequal thrust.
+  const double motors[4] = {563250, 563250, 563260, 563306.325};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cm.thrusters[i].maxThrust, motors[i]) << i;
+    EXPECT_EQ(cm.thrusters[i].isp, 2700);
+    EXPECT_EQ(cm.thrusters[i].level, 1);
+    EXPECT_EQ(IndexOf(cm.thrusters[i].tank), 0);
+    EXPECT_EQ(ExhaustOf(cm, i)->texture, nullptr);
+  }
+  varn::ExpectVectorNear(cm.thrusters[3].pos, _V(0, -0.7, 8.2), 0, "motor 4");
+  varn::ExpectVectorNear(cm.thrusters[3].dir, _V(0, 0.5, 0.7), 0, "motor 4");
+  for (int i = 4; i < 9; ++i) {
+    EXPECT_EQ(cm.thrusters[i].maxThrust, 0) << i;
+    EXPECT_EQ(cm.thrusters[i].level, 1) << i;
+  }
+  const varn::ThrusterEntry& smoke = cm.thrusters[9];
+  EXPECT_EQ(smoke.maxThrust, 0.1);
+  EXPECT_EQ(smoke.level, 0.51);
+  EXPECT_EQ(IndexOf(smoke.tank), 1);
+  EXPECT_EQ(GroupMembers(cm, THGROUP_MAIN), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(StreamOf(cm, 4), StreamOf(cm, 9));  // the plume and the smoke: stream D
+  EXPECT_EQ(StreamOf(cm, 4)->ltype, PARTICLESTREAMSPEC::DIFFUSE);
+  EXPECT_EQ(StreamOf(cm, 4)->srcsize, 4);
+  EXPECT_EQ(StreamOf(cm, 4)->lifetime, 8);
+  EXPECT_EQ(StreamOf(cm, 5)->srcsize, 0.1);  // the attitude motors puff stream A
+}
+
+TEST(CapsulePropulsion, SplashSetBesideWhatWasDefined) {
+  // Loaded straight into configuration 6: the construction's service module set stays.
+  auto sim = LoadCapsule({"MODE 6"});
+  const VesselRecord& cm = *sim->Find(kCapsule);
+  ASSERT_EQ(cm.thrusters.size(), 42u);
+  ASSERT_EQ(cm.propellants.size(), 2u);
+  EXPECT_EQ(cm.propellants[0].maxMass, 9200);
+  EXPECT_EQ(cm.propellants[1].maxMass, 30);
+  EXPECT_EQ(IndexOf(cm.defaultPropellant), 0);  // the splash tank is not made default
+  EXPECT_EQ(cm.thrusters[24].maxThrust, 26700);
+  EXPECT_EQ(cm.thrusters[34].maxThrust, 200000);
+  varn::ExpectVectorNear(cm.thrusters[34].dir, _V(0.15, 0.05, 1.0), 0, "kick");
+  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_UP), (std::vector<int>{34, 35, 36, 37, 38, 39, 40, 41}));
+  for (int i = 34; i < 42; ++i) {
+    EXPECT_EQ(cm.thrusters[i].level, 1) << i;
+    EXPECT_EQ(IndexOf(cm.thrusters[i].tank), 1) << i;
+  }
+  EXPECT_EQ(StreamOf(cm, 34), nullptr);
+  EXPECT_EQ(StreamOf(cm, 35)->srcrate, 100);
+  EXPECT_EQ(StreamOf(cm, 35)->levelmap, PARTICLESTREAMSPEC::LVL_PSQRT);
+}
+
+// The telling values as the dump shows them.
+TEST(CapsulePropulsion, SeenInTheDump) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"MODE 12", {"\"maxThrust\": 563250,", "\"maxThrust\": 563260,", "\"maxThrust\": 563306.325,",
+                   "\"maxMass\": 0.0002,", "\"level\": 0.51"}},
+      {"MODE 0", {"\"maxThrust\": 26700,", "\"texture\": \"exhaust_crcs\"", "\"maxMass\": 9200,"}},
+      {"MODE 6", {"\"maxMass\": 9200,", "\"maxMass\": 30,", "\"maxThrust\": 200000,"}},
+  };
+  for (const Case& c : cases) {
+    auto sim = LoadCapsule({c.mode});
+    const std::string dump = sim->DumpJson();
+    for (const std::string& text : c.texts) EXPECT_NE(dump.find(text), std::string::npos) << c.mode << ": " << text;
+  }
+}
+
+}  // namespace
+}  // namespace capsuletest
