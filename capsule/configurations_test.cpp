@@ -30,7 +30,9 @@ std::vector<std::string> Cabin(std::vector<std::string> more) {
 }
 
 // The shape of each configuration loaded directly, 400 km up. Values a configuration leaves
-// alone are those of configuration 0, which the construction applied.
+// alone are those of the configuration before it in flight (the crew module alone before the
+// chutes, the mains before the water), or else of configuration 0, which the construction
+// applied.
 struct Row {
   int mode;
   Shape shape;
@@ -91,7 +93,7 @@ const Row kRows[] = {
       -2.06,
       Cabin({"drogue", "heatshield"}),
       0,
-      {9200}}},
+      {170}}},
     {4,
      {30,
       10220,
@@ -105,21 +107,21 @@ const Row kRows[] = {
       -2.06,
       Cabin({"chute", "heatshield"}),
       0,
-      {9200}}},
+      {170}}},
     {6,
      {12,
       10220,
       {{40, 20, 10}},
-      {0.5, 0.5, 1, 1},
-      {{35, 35, 24}},
+      {2, 2, 1, 1},
+      {{26, 26, 2000}},
       {{0.5, 0.5, 0.3}},
-      0.0001,
+      -0.0002,
       6,
       0,
       -2.06,
       Cabin({"balloons", "heatshield"}),
-      42,
-      {9200, 30}}},
+      8,
+      {170, 30}}},
     {10,
      {12,
       34304,

@@ -68,20 +68,26 @@ void CEV::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     if (MatchesKeyword(line, "FAIRING")) fairingFlag = 1;
     ParseScenarioLineEx(line, status);
   }
-  switch (mode) {
-    case OrbitStowed:
-    case OrbitArrays:
-    case Entry:
+  const int loaded = mode == 5 ? Mains : mode;
+  switch (loaded) {
     case Drogues:
     case Mains:
     case Floating:
+      // In flight these come only after the crew module alone, and the water only after the
+      // mains; they keep the tank (and on the water the thrusters) the configuration before
+      // left. The way there is set up again, so that the capsule loads back as it was saved
+      // and not with the service module's tank and thrusters from its construction.
+      SetupConfiguration(Entry);
+      if (loaded == Floating) SetupConfiguration(Mains);
+      SetupConfiguration(loaded);
+      break;
+    case OrbitStowed:
+    case OrbitArrays:
+    case Entry:
     case LaunchStack:
     case StackNoFairings:
     case Abort:  // back into the abort it was saved in: tower, motor and smoke as defined
-      SetupConfiguration(mode);
-      break;
-    case 5:
-      SetupConfiguration(Mains);
+      SetupConfiguration(loaded);
       break;
     default:
       break;  // no set-up of its own: the construction's configuration 0 stays defined

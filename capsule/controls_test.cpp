@@ -247,6 +247,34 @@ TEST(CapsuleLines, ReadAndWritten) {
   }
 }
 
+// Under the chutes and on the water the capsule keeps the crew module's tank, and on the water
+// the thrusters, that the configuration before left; a save made there loads back the same.
+TEST(CapsuleLines, ComingDownInFlightLoadsBackAsSaved) {
+  Start start;
+  start.altitude = 1;  // the sequence runs from the crew module alone to the water in three steps
+  for (int mode : {3, 4, 6}) {  // drogues, mains, on the water
+    std::string first;
+    size_t thrusters = 0;
+    std::vector<double> tanks;
+    {
+      auto sim = LoadCapsule({"MODE 2"}, start);
+      for (int step = 0; step < 10 && SavedMode(*sim) != mode; ++step) sim->Step();
+      ASSERT_EQ(SavedMode(*sim), mode);
+      first = sim->SaveScenario();
+      const VesselRecord& flown = *sim->Find(kCapsule);
+      thrusters = flown.thrusters.size();
+      for (const auto& tank : flown.propellants) tanks.push_back(tank.maxMass);
+    }
+    auto again = varn::LoadTestScenario(first);
+    EXPECT_EQ(again->SaveScenario(), first) << "MODE " << mode;
+    const VesselRecord& loaded = *again->Find(kCapsule);
+    EXPECT_EQ(loaded.thrusters.size(), thrusters) << "MODE " << mode;
+    std::vector<double> loadedTanks;
+    for (const auto& tank : loaded.propellants) loadedTanks.push_back(tank.maxMass);
+    EXPECT_EQ(loadedTanks, tanks) << "MODE " << mode;
+  }
+}
+
 TEST(CapsuleLines, SaveLoadSaveInEveryConfiguration) {
   for (const char* mode : {"0", "1", "2", "3", "4", "6", "10", "11", "12", "7"}) {
     std::string first;

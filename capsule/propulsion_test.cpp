@@ -148,25 +148,24 @@ TEST(CapsulePropulsion, AbortSetFiresAtOnce) {
 }
 
 TEST(CapsulePropulsion, SplashSetBesideWhatWasDefined) {
-  // Loaded straight into configuration 6: the construction's service module set stays.
+  // On the water after the mains, which left no thrusters and the crew module's tank.
   auto sim = LoadCapsule({"MODE 6"});
   const VesselRecord& cm = *sim->Find(kCapsule);
-  ASSERT_EQ(cm.thrusters.size(), 42u);
+  ASSERT_EQ(cm.thrusters.size(), 8u);
   ASSERT_EQ(cm.propellants.size(), 2u);
-  EXPECT_EQ(cm.propellants[0].maxMass, 9200);
+  EXPECT_EQ(cm.propellants[0].maxMass, 170);
   EXPECT_EQ(cm.propellants[1].maxMass, 30);
   EXPECT_EQ(IndexOf(cm.defaultPropellant), 0);  // the splash tank is not made default
-  EXPECT_EQ(cm.thrusters[24].maxThrust, 26700);
-  EXPECT_EQ(cm.thrusters[34].maxThrust, 200000);
-  varn::ExpectVectorNear(cm.thrusters[34].dir, _V(0.15, 0.05, 1.0), 0, "kick");
-  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_UP), (std::vector<int>{34, 35, 36, 37, 38, 39, 40, 41}));
-  for (int i = 34; i < 42; ++i) {
+  EXPECT_EQ(cm.thrusters[0].maxThrust, 200000);
+  varn::ExpectVectorNear(cm.thrusters[0].dir, _V(0.15, 0.05, 1.0), 0, "kick");
+  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_UP), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+  for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(cm.thrusters[i].level, 1) << i;
     EXPECT_EQ(IndexOf(cm.thrusters[i].tank), 1) << i;
   }
-  EXPECT_EQ(StreamOf(cm, 34), nullptr);
-  EXPECT_EQ(StreamOf(cm, 35)->srcrate, 100);
-  EXPECT_EQ(StreamOf(cm, 35)->levelmap, PARTICLESTREAMSPEC::LVL_PSQRT);
+  EXPECT_EQ(StreamOf(cm, 0), nullptr);
+  EXPECT_EQ(StreamOf(cm, 1)->srcrate, 100);
+  EXPECT_EQ(StreamOf(cm, 1)->levelmap, PARTICLESTREAMSPEC::LVL_PSQRT);
 }
 
 // The telling values as the dump shows them.
@@ -179,7 +178,7 @@ TEST(CapsulePropulsion, SeenInTheDump) {
       {"MODE 12", {"\"maxThrust\": 563250,", "\"maxThrust\": 563260,", "\"maxThrust\": 563306.325,",
                    "\"maxMass\": 0.0002,", "\"level\": 0.51"}},
       {"MODE 0", {"\"maxThrust\": 26700,", "\"texture\": \"exhaust_crcs\"", "\"maxMass\": 9200,"}},
-      {"MODE 6", {"\"maxMass\": 9200,", "\"maxMass\": 30,", "\"maxThrust\": 200000,"}},
+      {"MODE 6", {"\"maxMass\": 170,", "\"maxMass\": 30,", "\"maxThrust\": 200000,"}},
   };
   for (const Case& c : cases) {
     auto sim = LoadCapsule({c.mode});
