@@ -250,28 +250,36 @@ TEST(CapsuleLines, ReadAndWritten) {
 // Under the chutes and on the water the capsule keeps the crew module's tank, and on the water
 // the thrusters, that the configuration before left; a save made there loads back the same.
 TEST(CapsuleLines, ComingDownInFlightLoadsBackAsSaved) {
-  Start start;
-  start.altitude = 1;  // the sequence runs from the crew module alone to the water in three steps
-  for (int mode : {3, 4, 6}) {  // drogues, mains, on the water
-    std::string first;
-    size_t thrusters = 0;
+  struct Saved {
+    int mode;  // drogues, mains, on the water
+    std::string text;
+    size_t thrusters;
     std::vector<double> tanks;
-    {
-      auto sim = LoadCapsule({"MODE 2"}, start);
-      for (int step = 0; step < 10 && SavedMode(*sim) != mode; ++step) sim->Step();
-      ASSERT_EQ(SavedMode(*sim), mode);
-      first = sim->SaveScenario();
-      const VesselRecord& flown = *sim->Find(kCapsule);
-      thrusters = flown.thrusters.size();
-      for (const auto& tank : flown.propellants) tanks.push_back(tank.maxMass);
+  };
+  auto tanks = [](const VesselRecord& vessel) {
+    std::vector<double> sizes;
+    for (const auto& tank : vessel.propellants) sizes.push_back(tank.maxMass);
+    return sizes;
+  };
+  std::vector<Saved> saves = {{3, "", 0, {}}, {4, "", 0, {}}, {6, "", 0, {}}};
+  {
+    Start start;
+    start.altitude = 1;  // one step each from the crew module alone to the water
+    auto sim = LoadCapsule({"MODE 2"}, start);
+    for (Saved& saved : saves) {
+      sim->Step();
+      ASSERT_EQ(SavedMode(*sim), saved.mode);
+      saved.text = sim->SaveScenario();
+      saved.thrusters = sim->Find(kCapsule)->thrusters.size();
+      saved.tanks = tanks(*sim->Find(kCapsule));
     }
-    auto again = varn::LoadTestScenario(first);
-    EXPECT_EQ(again->SaveScenario(), first) << "MODE " << mode;
+  }
+  for (const Saved& saved : saves) {
+    auto again = varn::LoadTestScenario(saved.text);
+    EXPECT_EQ(again->SaveScenario(), saved.text) << "MODE " << saved.mode;
     const VesselRecord& loaded = *again->Find(kCapsule);
-    EXPECT_EQ(loaded.thrusters.size(), thrusters) << "MODE " << mode;
-    std::vector<double> loadedTanks;
-    for (const auto& tank : loaded.propellants) loadedTanks.push_back(tank.maxMass);
-    EXPECT_EQ(loadedTanks, tanks) << "MODE " << mode;
+    EXPECT_EQ(loaded.thrusters.size(), saved.thrusters) << "MODE " << saved.mode;
+    EXPECT_EQ(tanks(loaded), saved.tanks) << "MODE " << saved.mode;
   }
 }
 
