@@ -46,7 +46,9 @@ class Simulation {
 
   // Frames.
   void Step();
-  // Steps while the time is below simTime, calling afterFrame (if any) after each frame.
+  // Steps while the time is below simTime, calling afterFrame (if any) after each frame. A frame
+  // with errors ends the run there (the trace, if any, ends with a row saying why); a run that
+  // failed takes no more frames.
   void RunUntil(double simTime, const std::function<void()>& afterFrame = {});
   double Time() const;
   double StepLength() const;  // of the next frame: the step length times the time acceleration
