@@ -46,7 +46,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar0"}),
@@ -60,7 +60,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar1"}),
@@ -130,7 +130,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar0", "las"}),
@@ -144,7 +144,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar0", "las"}),
@@ -218,7 +218,9 @@ TEST(CapsuleConfigurations, SettingsOfTheirOwn) {
     EXPECT_EQ(cm.meshes[4].visibility, MESHVIS_EXTERNAL);  // the host's default
   }
   {
-    auto entry = LoadCapsule({"MODE 2"});
+    Start low;
+    low.altitude = 50000;  // below the heat-shield altitude: built once, shifted once
+    auto entry = LoadCapsule({"MODE 2"}, low);
     const VesselRecord& e = *entry->Find(kCapsule);
     varn::ExpectVectorNear(e.dockPos, _V(0, 0, 2.1), 0, "entry dock");
     EXPECT_EQ(e.wingAspect, 1);
