@@ -46,11 +46,12 @@ TEST(PpbControls, KeyTable) {
   }
 }
 
-// The tracking key: Tracking -> Locking; Locking or Locked -> Tracking; anything else stays.
+// The tracking key: Tracking -> Locking; Locking or Locked -> Tracking; Idle stays. A mode
+// outside the four loads as Idle, from which deployed arrays start tracking.
 TEST(PpbControls, TrackingKey) {
   const struct {
     int from, to;
-  } cases[] = {{kTracking, kLocking}, {kLocking, kTracking}, {kLocked, kTracking}, {kIdle, kIdle}, {7, 7}};
+  } cases[] = {{kTracking, kLocking}, {kLocking, kTracking}, {kLocked, kTracking}, {kIdle, kIdle}, {7, kIdle}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);
     auto sim = LoadOrbiting({"SOLP 2 0 " + std::to_string(c.from) + " 0.4"});
@@ -206,7 +207,7 @@ TEST(PpbControls, HudLinesWithTheirColoursAndPlaces) {
          {"2 = Solar Panels Tracking/Lock", "Locked"},
          {0x66FF66, 0x66FFFF},
          {size.yDeploy, size.yTracking}},
-        {{"SOLP 5 0 9 0.25", "eng_conf 9"}, {}, {}, {}},
+        {{"SOLP 1 0 9 0.25", "eng_conf 9"}, {"Solar Panels Deploying"}, {0x66FFFF}, {size.yDeploy}},
     };
     for (const auto& c : cases) {
       auto sim = LoadOrbiting(c.lines, options);

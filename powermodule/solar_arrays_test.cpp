@@ -34,9 +34,9 @@ TEST(PpbSolarArrays, DeployFromKeysInOrderWithTheirTimings) {
   Press(*sim, OAPI_KEY_K);
   EXPECT_NEAR(StepsUntil(*sim, kPanel1, 1, 12), 10, kTiming);
 
-  // PANELEXT rests Open at 0 from the start: PANEL1 at its end deploys nothing.
+  // PANELEXT rests Open at 0 from the start: PANEL1 at its end only began the deployment.
   Steps(*sim, 100);
-  EXPECT_EQ(SavedSolar(*sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kDeploying);
   EXPECT_EQ(SavedSolar(*sim).trackingMode, kIdle);
   EXPECT_EQ(Animation(*sim, kPanelExt), 0);
 
@@ -49,7 +49,7 @@ TEST(PpbSolarArrays, DeployFromKeysInOrderWithTheirTimings) {
   EXPECT_NEAR(sim->Time() - start, 10, kTiming);
   // At its end PANELEXT is still Opening; the next step sets it Open and deploys the arrays.
   EXPECT_EQ(SavedMechanism(*sim, "PANELEXT").status, MECH_OPENING);
-  EXPECT_EQ(SavedSolar(*sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kDeploying);
   const double wingBefore = Animation(*sim, kWingRotation);
   sim->Step();
   EXPECT_EQ(SavedMechanism(*sim, "PANELEXT").status, MECH_OPEN);
@@ -57,10 +57,30 @@ TEST(PpbSolarArrays, DeployFromKeysInOrderWithTheirTimings) {
   EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
   EXPECT_NE(Animation(*sim, kWingRotation), wingBefore);
 
-  // Stowing the panels again leaves the arrays deployed and tracking.
+  // Folding the panels again leaves the arrays deployed and tracking; swinging the wings in
+  // stows them: they stop turning, and the display offers the deployment again.
   Press(*sim, OAPI_KEY_1);
   Steps(*sim, 600);
   EXPECT_EQ(Animation(*sim, kPanelExt), 0);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kDeployed);
+  EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
+  Press(*sim, OAPI_KEY_K);
+  StepsUntil(*sim, kPanel1, 0, 12);
+  sim->Step();
+  EXPECT_EQ(SavedMechanism(*sim, "PANEL1").status, MECH_CLOSED);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(*sim).trackingMode, kIdle);
+  const double stowedAngle = Animation(*sim, kWingRotation);
+  Record(*sim).vrot = _V(0, 0.05, 0);  // the Sun moves round the module: stowed wings stay
+  Steps(*sim, 200);
+  EXPECT_EQ(Animation(*sim, kWingRotation), stowedAngle);
+  EXPECT_STREQ(HudLines(*sim).at(1).text, "V = Deploy Solar Panels");
+  EXPECT_EQ(HudLines(*sim).size(), 2u);
+  // And deploy again, back to tracking.
+  EXPECT_EQ(Press(*sim, OAPI_KEY_V), 1);
+  sim->Step();
+  EXPECT_STREQ(HudLines(*sim).at(1).text, "Solar Panels Deploying");
+  Steps(*sim, 1100);
   EXPECT_EQ(SavedSolar(*sim).deployState, kDeployed);
   EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
 }
