@@ -133,6 +133,36 @@ TEST(PpbSolarArrays, InterlocksHoldEachStageUntilTheOtherIsAtItsEnd) {
   EXPECT_NEAR(Animation(*fresh, kPanelEnd), 0.15 * kDt, 1e-12);
 }
 
+// K and 1 pressed while their stages move turn them back from where they are.
+TEST(PpbSolarArrays, StagesTurnBackMidTravel) {
+  const struct {
+    std::vector<std::string> lines;
+    DWORD key;
+    std::vector<const char*> stages;
+    std::vector<AnimationIndex> animations;
+  } cases[] = {
+      {{"PANEL1 3 0.5000", "PANELEXT 0 0.0000"}, OAPI_KEY_K, {"PANEL1"}, {kPanel1}},
+      {{"PANEL1 1 1.0000", "PANELEXT 3 0.5000", "PANELEND 3 0.5000"},
+       OAPI_KEY_1,
+       {"PANELEXT", "PANELEND"},
+       {kPanelExt, kPanelEnd}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stages[0]);
+    auto sim = LoadOrbiting(c.lines);
+    Steps(*sim, 2);  // on its way out
+    EXPECT_EQ(Press(*sim, c.key), 1);
+    for (const char* stage : c.stages) EXPECT_EQ(SavedMechanism(*sim, stage).status, MECH_CLOSING) << stage;
+    std::vector<double> from;
+    for (AnimationIndex a : c.animations) from.push_back(Animation(*sim, a));
+    Steps(*sim, 50);
+    EXPECT_NEAR(Animation(*sim, c.animations[0]), from[0] - 0.1, 1e-9);
+    if (c.animations.size() > 1) {
+      EXPECT_NEAR(Animation(*sim, c.animations[1]), from[1] - 0.15, 1e-9);
+    }
+  }
+}
+
 // A scenario may load the unfolding Open without deploying; the deploy state comes from "SOLP".
 TEST(PpbSolarArrays, LoadedOpenStagesDoNotDeployByThemselves) {
   auto sim = LoadOrbiting({"PANEL1 1 1.0000", "PANELEXT 1 1.0000", "PANELEND 1 1.0000"});
@@ -186,6 +216,57 @@ TEST(PpbSolarArrays, TurnsByThePreviousStepTheShorterWay) {
                              "RVEL 0 0 0", "AROT 0 0 0", "VROT 0 0 0"});
     Steps(*other, 2);
     EXPECT_NEAR(Animation(*other, kWingRotation), c.to, 1e-12);
+  }
+}
+
+// Across the 0..1 seam the shorter way is up through 1: from 0.6 turn above a target near 0
+// the wings turn up, wrap, and stand on the target.
+TEST(PpbSolarArrays, TurnsUpThroughTheSeam) {
+  // Landed, the Sun's direction in the module frame is fixed; the heading turns it about the
+  // module's y axis. The target position is the Sun's angle about y, from the host's record.
+  auto targetOf = [](varn::Simulation& sim) {
+    const VECTOR3 sun = SunDirection(sim);
+    return (std::atan2(-sun.x, sun.z) + M_PI) / (2 * M_PI);
+  };
+  for (double heading : {0.0, 60.0, 120.0, 180.0, 240.0, 300.0}) {
+    auto probe = LoadModule({"STATUS Landed Earth", "POS 90 0", "HEADING " + std::to_string(heading)});
+    const double target = targetOf(*probe);
+    probe.reset();
+    if (target > 0.35) continue;  // the seam lies on the shorter way only from above target + 0.5
+    SCOPED_TRACE(heading);
+    const double from = target + 0.6;
+    auto sim = LoadModule({"SOLP 0 0 1 " + std::to_string(from), "STATUS Landed Earth", "POS 90 0",
+                           "HEADING " + std::to_string(heading)});
+    Steps(*sim, 2);
+    EXPECT_NEAR(Animation(*sim, kWingRotation), std::stod(std::to_string(from)) + kTurnPerStep, 1e-9);
+    // 0.4 turn at 0.04 a second.
+    double time = 0;
+    while (std::fabs(Animation(*sim, kWingRotation) - target) > 1e-9 && time < 20) {
+      sim->Step();
+      time += kDt;
+    }
+    EXPECT_NEAR(time, 10, 2 * kTiming);
+    return;
+  }
+  FAIL() << "no heading puts the Sun near position 0";
+}
+
+// With the Sun's direction exactly constant (a landed module) the wings stand on the target
+// once there, at every time acceleration: no step off and back.
+TEST(PpbSolarArrays, OnTargetTheWingsHoldStill) {
+  for (double acceleration : {1.0, 10.0, 100.0}) {
+    SCOPED_TRACE(acceleration);
+    auto sim = LoadModule({"SOLP 0 0 1 0.0000", "STATUS Landed Earth", "POS 90 0", "HEADING 0"});
+    oapiSetTimeAcceleration(acceleration);
+    // 0.25 turn away: 6.25 s of simulated time, on a step that may now be long.
+    const int steps = static_cast<int>(6.25 / (kDt * acceleration)) + 3;
+    Steps(*sim, steps);
+    EXPECT_NEAR(Animation(*sim, kWingRotation), 0.25, 1e-12);
+    for (int i = 0; i < 20; ++i) {
+      sim->Step();
+      ASSERT_NEAR(Animation(*sim, kWingRotation), 0.25, 1e-12) << "step " << i;
+    }
+    EXPECT_NEAR(AngleInXZ(SunDirection(*sim), WingFacing(*sim, 112)), 0, 1e-6);
   }
 }
 
