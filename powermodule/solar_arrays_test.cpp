@@ -258,8 +258,11 @@ TEST(PpbSolarArrays, OnTargetTheWingsHoldStill) {
     SCOPED_TRACE(acceleration);
     auto sim = LoadModule({"SOLP 0 0 1 0.0000", "STATUS Landed Earth", "POS 90 0", "HEADING 0"});
     oapiSetTimeAcceleration(acceleration);
-    // 0.25 turn away: 6.25 s of simulated time, on a step that may now be long.
-    const int steps = static_cast<int>(6.25 / (kDt * acceleration)) + 3;
+    // The step is the accelerated one: after the first, which does not move, one such step.
+    Steps(*sim, 2);
+    EXPECT_NEAR(Animation(*sim, kWingRotation), kTurnPerStep * acceleration, 1e-12);
+    // 0.25 turn away: 6.25 s of simulated time.
+    const int steps = static_cast<int>(6.25 / (kDt * acceleration)) + 1;
     Steps(*sim, steps);
     EXPECT_NEAR(Animation(*sim, kWingRotation), 0.25, 1e-12);
     for (int i = 0; i < 20; ++i) {
