@@ -118,12 +118,12 @@ void CEV::RedefineServiceModuleSet() {
     DefineServiceModuleSet(kServiceModuleTank);
     return;
   }
-  double levels[kServiceModuleThrusterCount + kAuxThrusterCount];
+  double levels[kServiceModuleThrusterCount], auxLevels[kAuxThrusterCount];
   for (int i = 0; i < kServiceModuleThrusterCount; ++i) levels[i] = GetThrusterLevel(serviceModuleThrusters[i]);
-  for (int i = 0; i < kAuxThrusterCount; ++i) levels[kServiceModuleThrusterCount + i] = GetThrusterLevel(auxThrusters[i]);
+  for (int i = 0; i < kAuxThrusterCount; ++i) auxLevels[i] = GetThrusterLevel(auxThrusters[i]);
   DefineServiceModuleSet(GetPropellantMass(mainTank));
   for (int i = 0; i < kServiceModuleThrusterCount; ++i) SetThrusterLevel(serviceModuleThrusters[i], levels[i]);
-  for (int i = 0; i < kAuxThrusterCount; ++i) SetThrusterLevel(auxThrusters[i], levels[kServiceModuleThrusterCount + i]);
+  for (int i = 0; i < kAuxThrusterCount; ++i) SetThrusterLevel(auxThrusters[i], auxLevels[i]);
 }
 
 void CEV::DefineServiceModuleSet(double propellant) {
