@@ -445,6 +445,9 @@ Process RunProgram(const std::vector<std::string>& args, const std::string& fold
 // A module that crashes in a key callback: the program names the vessel, the module, the callback
 // and the key, removes its temporary files and fails with exit code 3.
 TEST(Varnsim, AModuleCrashIsNamedAndLeavesNothingBehind) {
+#ifdef VARN_SANITIZE
+  GTEST_SKIP() << "the sanitizers catch the module's bad store themselves and end the process first";
+#endif
   Folder folder;
   folder.File("config/vessels/CRASHONKEY.cfg", "Module = CRASHONKEY\n");
   const std::string scenario = folder.File(
