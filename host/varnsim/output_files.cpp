@@ -74,17 +74,10 @@ bool OutputFiles::Commit(const std::vector<Text>& texts, std::string& error) {
       return false;
     }
   }
-  for (Output& output : outputs) {
-    if (output.temporary.empty()) continue;
-    if (std::rename(output.temporary.c_str(), output.path.c_str()) != 0) {
-      error = output.path + ": cannot be replaced (" + std::strerror(errno) + ")";
-      return false;
-    }
-    output.temporary.clear();
-    output.replaced = true;
-  }
+  // Devices and pipes are written before any file is replaced: one that fails (a full disk
+  // behind /dev/full) then leaves every file as it was.
   for (size_t k = 0; k < outputs.size(); ++k) {
-    if (outputs[k].replaced) continue;
+    if (!outputs[k].temporary.empty()) continue;
     const int descriptor = open(outputs[k].path.c_str(), O_WRONLY);
     const bool written = descriptor >= 0 && WriteAll(descriptor, texts[k]);
     if (descriptor >= 0) close(descriptor);
@@ -92,6 +85,14 @@ bool OutputFiles::Commit(const std::vector<Text>& texts, std::string& error) {
       error = outputs[k].path + ": cannot be written (" + std::strerror(errno) + ")";
       return false;
     }
+  }
+  for (Output& output : outputs) {
+    if (output.temporary.empty()) continue;
+    if (std::rename(output.temporary.c_str(), output.path.c_str()) != 0) {
+      error = output.path + ": cannot be replaced (" + std::strerror(errno) + ")";
+      return false;
+    }
+    output.temporary.clear();
   }
   return true;
 }

@@ -2,7 +2,7 @@
 // a temporary file beside it, so that a path that cannot be written is refused before anything
 // runs; after the run every text goes to its temporary file, and only when all are written do
 // they replace the real files. Temporary files left over are removed. A path that is a device
-// or a pipe (/dev/stdout) is written directly, last.
+// or a pipe (/dev/stdout) is written directly, before any file is replaced.
 #pragma once
 
 #include <string>
@@ -31,7 +31,6 @@ class OutputFiles {
   struct Output {
     std::string path, temporary;
     int descriptor = -1;
-    bool replaced = false;  // moved into place from its temporary file
   };
   std::vector<Output> outputs;
 };
