@@ -80,13 +80,25 @@ TEST(Varnsim, RefusesBadInputWithOneMessageNamingFileAndLine) {
   const std::string noVessel = folder.File("no-vessel.script", "1 Mast focus\n2 Tower key 7\n3 Crane key 7\n");
   const std::string badPos = folder.File(
       "bad-pos.scn", "BEGIN_SHIPS\nMast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6 x\nEND\nEND_SHIPS\n");
+  const std::string misspelt = folder.File("misspelt.scn", "BEGIN_SHIPS\nM:SMOKESTAK\nEND\nEND_SHIPS\n");
+  // A module library cut short, as a build or a copy that stopped half way leaves it.
+  folder.File("config/vessels/CUTSHORT.cfg", "Module = CUTSHORT\n");
+  const std::string whole = Read(varn::TestOptions().modulesDir + "/STORMMAST.so");
+  folder.File("modules/CUTSHORT.so", whole.substr(0, whole.size() / 2));
+  const std::string cutShort = folder.File("cut-short.scn", "BEGIN_SHIPS\nC:CUTSHORT\nEND\nEND_SHIPS\n");
   const std::string save = folder.path + "/out.scn", report = folder.path + "/out.html";
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {{"run", folder.path + "/none.scn"}, "none.scn: cannot read the scenario file"},
+      {{"run", folder.path + "/none.scn"}, "none.scn: cannot read the scenario file: No such file or directory"},
+      {{"run", folder.path}, ": cannot read the scenario file: it is a folder"},
+      {{"run", mast, "--script", folder.path}, ": cannot read the script file: it is a folder"},
+      {{"run", misspelt}, "misspelt.scn:2: unknown vessel class 'SMOKESTAK' (no class file"},
+      {{"run", misspelt}, "; did you mean 'SMOKESTACK'?"},
+      {{"run", cutShort, "--modules", folder.path + "/modules", "--config", folder.path + "/config"},
+       "cut-short.scn:2: module library " + folder.path + "/modules/CUTSHORT.so cannot be loaded: cut short"},
       {{"run", mast, "--script", badKey}, "bad-key.script:2: unknown key 'FOO'"},
       {{"run", mast, "--script", badLine}, "bad-line.script:3: unknown event 'jump'"},
       {{"run", mast, "--script", badTime}, "bad-time.script:1: 'soon' is not a time"},
@@ -112,13 +124,29 @@ TEST(Varnsim, RefusesBadInputWithOneMessageNamingFileAndLine) {
 TEST(Varnsim, RefusesUsageErrorsWithTheUsage) {
   Folder folder;
   const std::string mast = folder.File("mast.scn", kMastScenario);
-  const std::string save = folder.path + "/out.scn";
+  const std::string script = folder.File("mast.script", "1 Mast focus\n");
+  const std::string save = folder.path + "/out.scn", dump = folder.path + "/out.json";
   struct Case {
     std::vector<std::string> args;
     const char* message;
   };
   const Case cases[] = {
       {{}, "no command"},
+      {{"runn", mast}, "unknown command 'runn' (did you mean 'run'?)"},
+      {{"run", mast, "--unitl", "3"}, "unknown option --unitl (did you mean --until?)"},
+      // Outputs that would lose a file: one path twice, or an input written over.
+      {{"run", mast, "--dump", dump, "--trace", dump}, "options --dump and --trace name one file"},
+      {{"run", mast, "--dump", folder.path + "/../" + folder.path.substr(folder.path.rfind('/') + 1) + "/out.scn"},
+       "options --save and --dump name one file"},
+      {{"run", mast, "--dump", mast}, "option --dump would overwrite the scenario file"},
+      {{"run", mast, "--script", script, "--trace", script}, "option --trace would overwrite the script file"},
+      {{"run", mast, "--report", folder.path + "/./mast.scn"}, "option --report would overwrite the scenario file"},
+      // An empty path would read as "not given", and nothing would be written.
+      {{"run", mast, "--dump", ""}, "option --dump: '' is not a path"},
+      {{"run", mast, "--script="}, "option --script: '' is not a path"},
+      {{"run", mast, "--workdir", ""}, "option --workdir: '' is not a path"},
+      {{"modules", "--modules", ""}, "option --modules: '' is not a path"},
+      {{"run", mast, "--trace-every", "1e-300"}, "option --trace-every: 1e-300 s is shorter than the step (0.02 s)"},
       {{"launch", mast}, "unknown command 'launch'"},
       {{"run"}, "varnsim run needs a scenario file"},
       {{"run", mast, mast}, "unexpected argument"},
@@ -152,6 +180,9 @@ TEST(Varnsim, RefusesUsageErrorsWithTheUsage) {
     EXPECT_EQ(outcome.errors.find(std::string("varnsim: ") + c.message), 0u) << outcome.errors;
     EXPECT_NE(outcome.errors.find("\nusage: varnsim"), std::string::npos) << outcome.errors;
     EXPECT_FALSE(Exists(save)) << "a refused run left " << save;
+    EXPECT_FALSE(Exists(dump)) << "a refused run left " << dump;
+    EXPECT_EQ(Read(mast), kMastScenario) << c.message;
+    EXPECT_EQ(Read(script), "1 Mast focus\n") << c.message;
   }
 }
 
@@ -201,6 +232,8 @@ TEST(Varnsim, WritesEveryOutputOrNone) {
       {{"--dump", dump, "--report", folder.path + "/none/report.html"}, "none/report.html: cannot be written"},
       {{"--dump", dump, "--workdir", notAFolder}, "cannot make the working folder"},
       {{"--dump", dump, "--workdir", "/proc"}, "cannot write in the working folder /proc"},
+      // A device that fails after the run: the files are not replaced.
+      {{"--dump", dump, "--trace", "/dev/full", "--workdir", folder.path}, "/dev/full: cannot be written"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"run", mast, "--until", "1", "--save", save};
@@ -298,6 +331,14 @@ TEST(Varnsim, ListsTheModulesWithVersionsAndDates) {
   EXPECT_NE(listing.find("20100830"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Jan  1 2015"), std::string::npos) << listing;
   EXPECT_NE(listing.find("SMOKESTACK"), std::string::npos) << listing;
+
+  // A library cut short is named and refused, never handed to the system loader.
+  Folder folder;
+  const std::string whole = Read(varn::TestOptions().modulesDir + "/STORMMAST.so");
+  folder.File("STORMMAST.so", whole.substr(0, whole.size() - 100));
+  const Outcome outcome = Varnsim({"modules", "--modules", folder.path});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_NE(outcome.errors.find("STORMMAST.so cannot be loaded: cut short"), std::string::npos) << outcome.errors;
 }
 
 // Whether every class a scenario names is served by a built library (a build may leave

@@ -3,7 +3,10 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 
@@ -44,13 +47,30 @@ std::string ClassFilePath(const std::string& configDir, const std::string& class
   return configDir + "/vessels/" + relative + ".cfg";
 }
 
+std::vector<std::string> ClassNames(const std::string& configDir) {
+  std::vector<std::string> names;
+  const std::string folder = configDir + "/vessels";
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0) names.push_back(name.substr(0, name.size() - 4));
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error, bool& missing) {
+  errno = 0;
   std::ifstream in(path);
-  missing = !in;
-  if (missing) {
-    error = "no class file " + path;
+  if (!in) {
+    // Only a file that is not there makes the class unknown; any other reason is the file's fault.
+    missing = errno == ENOENT || errno == ENOTDIR;
+    error = missing ? "no class file " + path : path + ": cannot be read: " + std::strerror(errno ? errno : EIO);
     return false;
   }
+  missing = false;
   // Number keys: where each goes and how many numbers it takes.
   double touchdown[9] = {};
   struct NumberKey {
