@@ -312,8 +312,8 @@ TEST(Varnsim, MastRunDumpsItsDefinitionAndSavesOnlyHostLines) {
                                "\"emptyMass\": 550000000", "\"visibility\": 3", "\"name\": \"VARN/NEWLIGHTNING\"",
                                "\"pos\": [-2.5, 182, -0.714]", "\"tofs\": 1.2", "[-4, 0.01, -9]"})
     EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
-  EXPECT_NE(Read(save).find("Mast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6043000000 28.6085000000\n"
-                            "  HEADING 0.000000\nEND\n"),
+  EXPECT_NE(Read(save).find("Mast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6043 28.6085\n"
+                            "  HEADING 0\nEND\n"),
             std::string::npos)
       << Read(save);
 
@@ -360,8 +360,7 @@ bool ModulesBuilt(const std::string& scenarioPath) {
   return true;
 }
 
-// Bad input is refused with exit code 1 before anything runs or loads; a run whose state stops
-// being a number fails with exit code 3, naming the vessel and the step.
+// Bad input is refused with exit code 1 before anything runs or loads, naming file and line.
 TEST(Varnsim, ExitCodesSayWhatWentWrong) {
   Folder folder;
   const std::string mast = folder.File("mast.scn", kMastScenario);
@@ -383,8 +382,8 @@ TEST(Varnsim, ExitCodesSayWhatWentWrong) {
       {{"run", outside, "--modules", VARN_TEST_MODULES_DIR "/../modules", "--config", folder.path + "/config", "--save",
         save},
        1, "OUTSIDE.cfg:2: module name '../testmodules/BROKEN' leaves the modules folder"},
-      {{"run", touch, "--until", "1", "--save", save, "--workdir", folder.path}, 3,
-       "vessel 'VARN': its position is not a finite number at step 1"},
+      {{"run", touch, "--until", "1", "--save", save, "--workdir", folder.path}, 1,
+       "touch.scn:2: vessel 'T': a touchdown point lies beyond 1e6 m from its origin"},
   };
   for (const Case& c : cases) {
     if (!ModulesBuilt(c.args[1])) continue;
