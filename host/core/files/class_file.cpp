@@ -1,5 +1,6 @@
 #include "class_file.h"
 
+#include "number_text.h"
 #include "text.h"
 
 #include <algorithm>
@@ -71,18 +72,28 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
     return false;
   }
   missing = false;
-  // Number keys: where each goes and how many numbers it takes.
+  // Number keys: where each goes, how many numbers it takes, and the range that any vessel's
+  // values lie in. A negative size, mass, drag coefficient, area, moment or resistance, or a
+  // number far past any vessel's, is a damaged value.
   double touchdown[9] = {};
   struct NumberKey {
     const char* key;
     double* values;
     int count;
+    double lowest, highest;
   };
+  const double kLength = 1e6, kCoefficient = 1e3, kLarge = 1e12;
   const NumberKey numberKeys[] = {
-      {"Size", &info.size, 1},           {"Mass", &info.mass, 1},         {"CW_z_pos", &info.cw[0], 1},
-      {"CW_z_neg", &info.cw[1], 1},      {"CW_x", &info.cw[2], 1},        {"CW_y", &info.cw[3], 1},
-      {"CrossSections", info.crossSections.data, 3}, {"Inertia", info.pmi.data, 3},
-      {"RotResistance", info.rotDrag.data, 3},       {"TouchdownPoints", touchdown, 9},
+      {"Size", &info.size, 1, 0, kLength},
+      {"Mass", &info.mass, 1, 0, kLarge},
+      {"CW_z_pos", &info.cw[0], 1, 0, kCoefficient},
+      {"CW_z_neg", &info.cw[1], 1, 0, kCoefficient},
+      {"CW_x", &info.cw[2], 1, 0, kCoefficient},
+      {"CW_y", &info.cw[3], 1, 0, kCoefficient},
+      {"CrossSections", info.crossSections.data, 3, 0, kLarge},
+      {"Inertia", info.pmi.data, 3, 0, kLarge},
+      {"RotResistance", info.rotDrag.data, 3, 0, kLarge},
+      {"TouchdownPoints", touchdown, 9, -kLength, kLength},
   };
   std::string line;
   int lineNumber = 0;
@@ -124,6 +135,13 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
           error = where + key + " needs " + std::to_string(number.count) +
                   (number.count == 1 ? " number" : " numbers") + ", found '" + value + "'";
           return false;
+        }
+        for (int k = 0; k < number.count; ++k) {
+          if (number.values[k] < number.lowest || number.values[k] > number.highest) {
+            error = where + key + " needs " + (number.count == 1 ? "a number" : "numbers") + " from " +
+                    FormatShortest(number.lowest) + " to " + FormatShortest(number.highest) + ", found '" + value + "'";
+            return false;
+          }
         }
         if (number.values == touchdown)
           info.touchdown = {_V(touchdown[0], touchdown[1], touchdown[2]), _V(touchdown[3], touchdown[4], touchdown[5]),
