@@ -260,7 +260,7 @@ std::unique_ptr<varn::Simulation> LoadFlyer(const std::string& text) {
   auto sim = std::make_unique<varn::Simulation>(varn::TestOptions());
   sim->RegisterClass("FLYER", "FlyerModule", kLateTanks);
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioText(text, "flyer.scn", error)) << error;
+  varn::StopUnlessLoaded(sim->LoadScenarioText(text, "flyer.scn", error), error);
   return sim;
 }
 
