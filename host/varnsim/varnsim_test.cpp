@@ -1,6 +1,7 @@
 // The varnsim program end to end: its refusals of bad input, and what a run writes.
 #include "class_file.h"
 #include "command_line.h"
+#include "scenario_text.h"
 #include "testkit.h"
 
 #include <gtest/gtest.h>
@@ -411,20 +412,6 @@ std::vector<std::string> BuiltScenarios(const std::string& scenarios) {
   return names;
 }
 
-// The scenario text without the blocks of vessels that hang on a parent.
-std::string WithoutChildren(const std::string& text) {
-  std::string kept, block;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    block += line + "\n";
-    if (line == "END" || line.compare(0, 6, "BEGIN_") == 0 || line.compare(0, 4, "END_") == 0) {
-      if (block.find("\n  ATTACHED ") == std::string::npos) kept += block;
-      block.clear();
-    }
-  }
-  return kept + block;
-}
-
 // Every ready-made scenario, run a few seconds with and without its script, saves a text that
 // loads and saves again the same. A child is the exception on its first reload: its parent's
 // point may stand elsewhere after a load (a crawler's deck comes back down), and the child with it.
@@ -450,7 +437,7 @@ TEST(Varnsim, ScenariosSaveLoadAndSaveTheSameText) {
         ASSERT_EQ(outcome.code, 0) << what << ", round " << round << ": " << outcome.errors;
         saved[round] = Read(to);
       }
-      EXPECT_EQ(WithoutChildren(saved[1]), WithoutChildren(saved[0])) << what;
+      EXPECT_EQ(varn::WithoutChildren(saved[1]), varn::WithoutChildren(saved[0])) << what;
       EXPECT_EQ(saved[2], saved[1]) << what;
     }
   }

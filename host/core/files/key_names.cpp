@@ -44,4 +44,10 @@ bool ScanCodeOf(const std::string& name, unsigned& code) {
   return false;
 }
 
+std::vector<std::string> KeyNames() {
+  std::vector<std::string> names;
+  for (const NamedKey& key : kKeys) names.push_back(key.name);
+  return names;
+}
+
 }  // namespace varn

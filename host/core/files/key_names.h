@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace varn {
 
 // The scan code of a key name; false if the name is not known.
 bool ScanCodeOf(const std::string& name, unsigned& code);
+
+// Every key name, for a message that suggests the nearest one.
+std::vector<std::string> KeyNames();
 
 }  // namespace varn
