@@ -66,6 +66,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   KeepModulesLoaded(VARN_DEFAULT_MODULES_DIR);
   char name[] = "/tmp/fuzz-command-line-XXXXXX";
   folder = mkdtemp(name);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  });
   return 0;
 }
 
