@@ -201,8 +201,10 @@ int Run(CommandLine& cl) {
   if (cl.sound) {
     // The sound engine stand-in, loaded into the process as the simulator would have it.
     const std::string engine = cl.modulesDir + "/../soundengine/complete/OrbiterSound.dll";
-    if (!dlopen(engine.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-      std::fprintf(stderr, "varnsim: cannot load the sound engine %s: %s\n", engine.c_str(), dlerror());
+    std::string why;
+    if (!IsWholeLibraryFile(engine, why) || !dlopen(engine.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+      if (why.empty()) why = dlerror();
+      std::fprintf(stderr, "varnsim: cannot load the sound engine %s: %s\n", engine.c_str(), why.c_str());
       return kBadInput;
     }
   }
