@@ -33,8 +33,11 @@ bool StaysInsideFolder(const std::string& name);
 // The path of a class's file; a class name with backslashes is a path below vessels/.
 std::string ClassFilePath(const std::string& configDir, const std::string& className);
 
+// The classes with a class file directly in configDir/vessels, sorted.
+std::vector<std::string> ClassNames(const std::string& configDir);
+
 // Reads a class file; false with "file:line: what" if a line is malformed, or with a message
-// naming the file if it cannot be read (then missing is set).
+// naming the file and the system's reason if it cannot be read (missing is set when it is not there).
 bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error, bool& missing);
 
 }  // namespace varn
