@@ -44,4 +44,10 @@ bool ScanCodeOf(const std::string& name, unsigned& code) {
   return false;
 }
 
+const char* KeyNameOf(unsigned code) {
+  for (const NamedKey& key : kKeys)
+    if (key.code == code) return key.name;
+  return nullptr;
+}
+
 }  // namespace varn

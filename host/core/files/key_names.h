@@ -8,5 +8,7 @@ namespace varn {
 
 // The scan code of a key name; false if the name is not known.
 bool ScanCodeOf(const std::string& name, unsigned& code);
+// The name of a scan code (as above), or null for a code without a name.
+const char* KeyNameOf(unsigned code);
 
 }  // namespace varn
