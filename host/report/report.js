@@ -578,7 +578,7 @@ function summarySection(summary, dump, series) {
     seen.get(key).count++;
   }
   for (const [key, {first, count}] of seen)
-    warnings.push(`${key}: ${first.value} at ${first.t.toFixed(3)} s${count > 1 ? ` and ${count - 1} more rows` : ''} (drawn as a gap, marked ×)`);
+    warnings.push(`${key}: ${first.value} at ${first.t.toFixed(3)} s${count > 1 ? ` and ${count - 1} more row${count > 2 ? 's' : ''}` : ''} (drawn as a gap, marked ×)`);
   section.append(element('h3', {}, 'warnings'),
                  warnings.length ? element('ul', {class: 'warnings'}, ...warnings.map((w) => element('li', {}, w)))
                                  : element('p', {}, 'none'));
@@ -797,7 +797,8 @@ function render() {
   const dump = REPORT_DUMP;
   // textContent, not value: the trace's text exactly as the page holds it.
   const series = groupRows(parseCsv(document.getElementById('trace').textContent));
-  view.endTime = view.end = typeof dump.time === 'number' ? dump.time : 0;
+  // The end of the run, without the last digits of summed steps (60000.0000000002).
+  view.endTime = view.end = typeof dump.time === 'number' ? Math.round(dump.time * 1e6) / 1e6 : 0;
   view.marks = collectMarks(series, dump.failure);
   const summary = main.appendChild(element('div'));
   main.append(toolbar());
