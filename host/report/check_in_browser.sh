@@ -4,7 +4,8 @@
 # script error, every plot and the 3D view drawn: #verdict) and that of check_page.js, which is
 # added to a copy of the page and compares what the page drew with the trace in it (steps, not
 # ramps, between rows far apart; every event marked on every time plot; the 3D view's canvas
-# drawn where a vessel flew: #check). A screenshot of each page is kept.
+# drawn where a vessel flew; one cursor and one zoom for all time plots: #check). A screenshot
+# of each page is kept.
 # Run from anywhere after a build; the pages, screenshots and browser logs go to build/reports.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

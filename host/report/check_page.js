@@ -2,8 +2,9 @@
 // check_in_browser.sh. It reads the trace in the page by itself and compares it with what the
 // page drew (window.reportView): no script error; every series drawn as steps, so that between
 // two rows far apart the plot holds the earlier row's value (a ramp fails); every event and key
-// of the trace marked on every time plot; the 3D view's canvas drawn where a vessel flew. It
-// writes its finding into #check (data-check="ok" or "failed").
+// of the trace marked on every time plot; one cursor and one zoom for all time plots; the 3D
+// view's canvas drawn where a vessel flew. It writes its finding into #check (data-check "ok"
+// or "failed").
 'use strict';
 
 (function checkPage() {
@@ -119,6 +120,32 @@
     }
     if (missing.length) problems.push(`events not marked (${missing.length}): ` + missing.slice(0, 5).join('; '));
     facts.push(`${events.length} events marked on ${timePlots.length} time plots`);
+
+    // One cursor and one zoom for all time plots: hovering over one plot moves the cursor (and
+    // the 3D view's slider), dragging across one zooms all, a double click shows the whole run.
+    if (timePlots.length) {
+      const chart = timePlots[0].chart;
+      const box = chart.canvas.getBoundingClientRect();
+      const at = (fraction) => chart.chartArea.left + fraction * (chart.chartArea.right - chart.chartArea.left);
+      const mouse = (type, fraction) => chart.canvas.dispatchEvent(new MouseEvent(type, {
+        clientX: box.left + at(fraction), clientY: box.top + (chart.chartArea.top + chart.chartArea.bottom) / 2,
+        bubbles: true}));
+      mouse('mousemove', 0.5);
+      const middle = chart.scales.x.getValueForPixel(at(0.5));
+      if (view.cursor === null || Math.abs(view.cursor - middle) > end / 500) problems.push(`hovering put the cursor at ${view.cursor}, not ${middle}`);
+      const slider = document.getElementById('time-slider');
+      if (slider && Math.abs(Number(slider.value) - view.cursor) > end / 1000) problems.push('the 3D view\'s slider did not follow the cursor');
+      const [from, to] = [chart.scales.x.getValueForPixel(at(0.25)), chart.scales.x.getValueForPixel(at(0.5))];
+      mouse('mousedown', 0.25);
+      mouse('mouseup', 0.5);
+      const unzoomed = timePlots.filter((plot) => Math.abs(plot.chart.scales.x.min - from) > end / 500 ||
+                                                  Math.abs(plot.chart.scales.x.max - to) > end / 500);
+      if (unzoomed.length) problems.push(`a drag did not zoom ${unzoomed.length} plots: ${unzoomed[0].title}`);
+      mouse('dblclick', 0.5);
+      if (timePlots.some((plot) => plot.chart.scales.x.min !== 0 || Math.abs(plot.chart.scales.x.max - end) > 1e-9))
+        problems.push('a double click did not show the whole run again');
+      facts.push('cursor and zoom shared');
+    }
 
     // The 3D view, where a vessel flew: off the ground, and climbing or falling more than 100 m or
     // faster than 30 m/s (not only carried along the ground by another).
