@@ -234,9 +234,7 @@ void TraceRecorder::FlightFields(VesselChannels& v, const VesselRecord& r) {
 void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed) {
   time = world.simTime;
   char text[48];
-  const char* name = KeyNameOf(static_cast<unsigned>(key));
-  if (name) std::snprintf(text, sizeof text, "%s %s", name, consumed ? "consumed" : "passed");
-  else std::snprintf(text, sizeof text, "0x%02lX %s", static_cast<unsigned long>(key), consumed ? "consumed" : "passed");
+  std::snprintf(text, sizeof text, "%s %s", KeyName(static_cast<unsigned>(key)).c_str(), consumed ? "consumed" : "passed");
   Text(ChannelsOf(target), target, KeyDownField, 0, text);
 }
 

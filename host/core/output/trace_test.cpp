@@ -97,11 +97,11 @@ TEST(Trace, KeysByNameAndTheTimeAcceleration) {
   sim->StartTrace(0);
   varn::World& world = sim->GetWorld();
   world.trace->KeyDown(world, *sim->Find("B"), 0x4E, true);
-  world.trace->KeyDown(world, *sim->Find("B"), 0x3B, false);  // F1: no name in scripts
+  world.trace->KeyDown(world, *sim->Find("B"), 0x54, false);  // a code without a name
   oapiSetTimeAcceleration(10);
   sim->Step();
   const std::string csv = sim->TraceCsv();
-  for (const char* row : {"0.0000,B,keydown,ADD consumed\n", "0.0000,B,keydown,0x3B passed\n",
+  for (const char* row : {"0.0000,B,keydown,ADD consumed\n", "0.0000,B,keydown,0x54 passed\n",
                           "0.0000,-,accel,1.000\n", ",-,accel,10.000\n"})
     EXPECT_NE(csv.find(row), std::string::npos) << row << csv;
 }
