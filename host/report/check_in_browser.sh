@@ -15,12 +15,27 @@ rm -rf "$out" && mkdir -p "$out"
 browser=(timeout 120 chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --disable-quic
          --no-first-run --disable-background-networking --disable-component-update --disable-sync
          --virtual-time-budget=10000)
-passed=0 failed=0
+passed=0 failed=0 skipped=0
 while IFS= read -r demo; do
   read -ra command <<<"$demo"
   name=$(basename "${command[2]}" .scn)
   [ -e "$out/$name.html" ] && name=$name-$((passed + failed))
+  # A demo of modules built outside this build (the README's own steps make them) is left out.
+  missing=
+  for ((k = 3; k + 1 < ${#command[@]}; k++)); do
+    case ${command[k]} in --modules | --config) [ -d "${command[k + 1]}" ] || missing=${command[k + 1]} ;; esac
+  done
+  if [ -n "$missing" ]; then
+    echo "report of $name: skipped, $missing is not there (the README's steps make it)"
+    skipped=$((skipped + 1))
+    continue
+  fi
   "${command[@]}" --report "$out/$name.html" --quiet || true  # a failed run writes its report too
+  if [ ! -s "$out/$name.html" ]; then
+    echo "report of $name: FAILED: the run wrote no report"
+    failed=$((failed + 1))
+    continue
+  fi
   # The page with the check after its own scripts: it ends "</body>\n</html>\n".
   { head -n -2 "$out/$name.html"; printf '<script>\n'; cat host/report/check_page.js; printf '</script>\n</body>\n</html>\n'; } \
     >"$out/$name.checked.html"
@@ -42,5 +57,5 @@ while IFS= read -r demo; do
     failed=$((failed + 1))
   fi
 done < <(grep -o 'build/varnsim run [^`]*' README.md | sed 's/ *$//')
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
