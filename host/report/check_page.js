@@ -147,13 +147,10 @@
       facts.push('cursor and zoom shared');
     }
 
-    // The 3D view, where a vessel flew: off the ground, and climbing or falling more than 100 m or
-    // faster than 30 m/s (not only carried along the ground by another).
+    // The 3D view, where a vessel flew: off the ground faster than 30 m/s at some time.
     const flew = [...new Set(rows.map((row) => row.vessel))].some((vessel) => {
-      const values = (field) => (byField.get(`${vessel}\n${field}`) || []).map((row) => Number(row.value)).filter(Number.isFinite);
-      const altitudes = values('altitude'), speeds = values('airspeed');
-      return values('landed').includes(0) &&
-             (Math.max(...altitudes) - Math.min(...altitudes) > 100 || Math.max(...speeds) > 30);
+      const values = (field) => (byField.get(`${vessel}\n${field}`) || []).map((row) => Number(row.value));
+      return values('landed').includes(0) && values('airspeed').some((speed) => speed > 30);
     });
     if (flew) {
       const lit = view.view3d && view.view3d.canvas ? view.view3d.drawnPixels() : 0;

@@ -4,6 +4,8 @@
 #include "thin_trace.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 namespace varn {
 
@@ -45,6 +47,19 @@ void AppendHtmlText(std::string& html, std::string_view text) {
     next[k] = text.find(special[k], from);
   }
   html.append(text.substr(from));
+}
+
+// Whether a vessel flew, faster than the kFlyingSpeed in m/s (vessels on the ground stand
+// still): the 3D view and its library are only for such runs.
+const double kFlyingSpeed = 30;
+bool SomeVesselFlew(std::string_view csv) {
+  // A searcher that skips ahead, not one that stops at every comma of a long trace.
+  const std::string_view field = ",airspeed,";
+  const std::boyer_moore_horspool_searcher searcher(field.begin(), field.end());
+  for (auto at = std::search(csv.begin(), csv.end(), searcher); at != csv.end();
+       at = std::search(at + 1, csv.end(), searcher))
+    if (std::strtod(&*at + field.size(), nullptr) > kFlyingSpeed) return true;
+  return false;
 }
 
 std::string SummaryJson(const ReportInput& input, const ThinnedTrace& thinned) {
@@ -100,7 +115,7 @@ ReportPage BuildReport(const ReportInput& input) {
           "{ window.reportErrors.push(String(e.message)); });</script>\n<script>\n";
   tail += kReportChartJs;
   // The 3D library only where a vessel flew, the one thing it draws.
-  if (input.traceCsv.find(",landed,0\n") != std::string_view::npos) {
+  if (SomeVesselFlew(input.traceCsv)) {
     tail += "\n</script>\n<script>\n";
     tail += kReportThreeJs;
   }

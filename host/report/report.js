@@ -367,14 +367,12 @@ function addGroundTrack(parent, fields, reference, referenceName) {
   }, 360, false);
 }
 
-// Whether a vessel flew: off the ground, not only carried along it.
+// Whether a vessel flew: off the ground faster than 30 m/s at some time (not only carried along
+// the ground by another).
 function flew(fields) {
   const landed = fields.get('landed') || [];
-  if (!landed.some(([, value]) => value === '0')) return false;
-  const values = (name) => (fields.get(name) || []).map(([, value]) => parseNumber(value)).filter(Number.isFinite);
-  const altitudes = values('altitude'), speeds = values('airspeed');
-  return (altitudes.length && Math.max(...altitudes) - Math.min(...altitudes) > 100) ||
-         (speeds.length && Math.max(...speeds) > 30);
+  return landed.some(([, value]) => value === '0') &&
+         (fields.get('airspeed') || []).some(([, value]) => parseNumber(value) > 30);
 }
 
 // The flight plots of a flying vessel; the fields it takes are added to used.

@@ -173,11 +173,12 @@ void TraceRecorder::FlightFields(VesselChannels& v, const VesselRecord& r) {
     const double heading = r.heading / kDegree;
     Numbers(v, r, Heading, 0, &heading, 1, 6);
   }
-  // A vessel that stood on the ground at its last sample and still does has no velocity (the
-  // host keeps landed vessels at rest): only what its position and rotation give can change.
+  // A vessel at rest at its last sample and now (landed vessels always are, and those carried
+  // by them) has no speed to trace: only what its position and rotation give can change.
   // Neither changed for most of them, which cost nothing more then.
   const std::uint64_t id = (static_cast<std::uint64_t>(r.slot) << 32 | r.generation) + 1;
-  const bool stood = v.sampledId == id && r.landed && v.sampledLanded;
+  const bool resting = r.rvel.x == 0 && r.rvel.y == 0 && r.rvel.z == 0;
+  const bool stood = v.sampledId == id && resting && v.sampledResting;
   const bool moved = !stood || std::memcmp(&r.rpos, &v.sampledPos, sizeof r.rpos) != 0;
   const bool turned = !stood || std::memcmp(&r.rot, &v.sampledRot, sizeof r.rot) != 0;
   if (!moved && !turned) {
@@ -188,20 +189,29 @@ void TraceRecorder::FlightFields(VesselChannels& v, const VesselRecord& r) {
   const VECTOR3 up = distance > 0 ? r.rpos / distance : _V(0, 1, 0);
   const VECTOR3 right = _V(r.rot.m11, r.rot.m21, r.rot.m31), top = _V(r.rot.m12, r.rot.m22, r.rot.m32);
   const VECTOR3 forward = _V(r.rot.m13, r.rot.m23, r.rot.m33);
-  if (!r.landed) {
-    // East and north (both times the cosine of the latitude, which leaves their angle as it is)
-    // from the polar axis y and up, without the trigonometry of longitude and latitude.
-    const VECTOR3 east = _V(-up.z, 0, up.x), north = _V(-up.y * up.x, up.x * up.x + up.z * up.z, -up.y * up.z);
-    double heading = std::atan2(dotp(forward, east), dotp(forward, north)) / kDegree;
-    if (heading < 0) heading += 360;
-    Numbers(v, r, Heading, 0, &heading, 1, 6);
+  // The attitude follows from the axes' cosines with up, east and north (both east and north
+  // times the cosine of the latitude, which leaves their angle as it is, taken from the polar
+  // axis y and up without the trigonometry of longitude and latitude). Where none moved by more
+  // than rounding since the angles were last worked out, the angles did not change either.
+  const VECTOR3 east = _V(-up.z, 0, up.x), north = _V(-up.y * up.x, up.x * up.x + up.z * up.z, -up.y * up.z);
+  const double cosines[5] = {dotp(forward, up), dotp(right, up), dotp(top, up), dotp(forward, east),
+                             dotp(forward, north)};
+  bool same = true;
+  for (int k = 0; k < 5 && same; ++k) same = std::fabs(cosines[k] - v.attitudeCosines[k]) <= 1e-12;
+  if (!same) {
+    std::memcpy(v.attitudeCosines, cosines, sizeof cosines);
+    if (!r.landed) {
+      double heading = std::atan2(cosines[3], cosines[4]) / kDegree;
+      if (heading < 0) heading += 360;
+      Numbers(v, r, Heading, 0, &heading, 1, 6);
+    }
+    // Rounding noise about level would flip the rows between 0.000 and -0.000.
+    const auto settled = [](double degrees) { return std::fabs(degrees) < 1e-6 ? 0.0 : degrees; };
+    const double pitch = settled(std::asin(std::max(-1.0, std::min(1.0, cosines[0]))) / kDegree);
+    const double bank = settled(std::atan2(-cosines[1], cosines[2]) / kDegree);
+    Numbers(v, r, Pitch, 0, &pitch, 1, 3);
+    Numbers(v, r, Bank, 0, &bank, 1, 3);
   }
-  // Rounding noise about level would flip the rows between 0.000 and -0.000.
-  const auto settled = [](double degrees) { return std::fabs(degrees) < 1e-6 ? 0.0 : degrees; };
-  const double pitch = settled(std::asin(std::max(-1.0, std::min(1.0, dotp(forward, up)))) / kDegree);
-  const double bank = settled(std::atan2(-dotp(right, up), dotp(top, up)) / kDegree);
-  Numbers(v, r, Pitch, 0, &pitch, 1, 3);
-  Numbers(v, r, Bank, 0, &bank, 1, 3);
 
   if (!stood) {
     // Speeds through the planet's still air, from the host's own atmosphere.
@@ -218,16 +228,16 @@ void TraceRecorder::FlightFields(VesselChannels& v, const VesselRecord& r) {
   }
 
   // The g-load the crew feels: the change of velocity since the vessel's last sample less the
-  // planet's gravity (at the middle of the way), in standard g; standing on the ground, the
-  // ground's push against gravity (about 1). A landing shows as the jolt of its last step.
-  const bool felt = v.sampledId == id && !v.sampledLanded && time > v.sampledTime;
-  if (felt || r.landed) {
+  // planet's gravity (at the middle of the way), in standard g; at rest, the push of what holds
+  // it against gravity (about 1). A landing shows as the jolt of its last step.
+  const bool felt = v.sampledId == id && !stood && time > v.sampledTime;
+  if (felt || resting) {
     const double gload =
         (felt ? length((r.rvel - v.sampledVel) / (time - v.sampledTime) - Gravity((r.rpos + v.sampledPos) * 0.5))
               : kEarthGM / (distance * distance)) / kStandardGravity;
     Numbers(v, r, GLoad, 0, &gload, 1, 4);
   }
-  v.sampledId = id, v.sampledTime = time, v.sampledLanded = r.landed;
+  v.sampledId = id, v.sampledTime = time, v.sampledResting = resting;
   v.sampledPos = r.rpos, v.sampledVel = r.rvel, v.sampledRot = r.rot;
 }
 

@@ -12,6 +12,7 @@
 #include "trace_numbers.h"
 #include "vessel_record.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -58,9 +59,10 @@ class TraceRecorder {
     // The vessel's last sample, for the acceleration it felt since: which vessel of the name it was.
     std::uint64_t sampledId = 0;  // slot and generation + 1; 0: none yet
     double sampledTime = 0;
-    bool sampledLanded = false;
+    bool sampledResting = false;
     VECTOR3 sampledPos{}, sampledVel{};
     MATRIX3 sampledRot{};
+    double attitudeCosines[5] = {NAN, NAN, NAN, NAN, NAN};  // from which the attitude was last worked out
   };
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
