@@ -408,7 +408,7 @@ function addVesselSection(main, name, record, fields, context) {
   const section = main.appendChild(element('section', {class: 'vessel', id: `vessel-${name}`}));
   const what = record ? `${record.class}${record.module ? ', module ' + record.module : ''}` : 'deleted during the run';
   section.append(element('h2', {}, name, element('span', {class: 'what'}, ` (${what})`)));
-  const used = new Set(['event', 'keydown']);
+  const used = new Set(['event', 'keydown', 'failure']);
   const take = (field) => { used.add(field); return fields.get(field) || []; };
 
   // Fields that never changed: one table.

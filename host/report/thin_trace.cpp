@@ -99,7 +99,7 @@ ThinnedTrace ThinTrace(std::string_view csv) {
     const bool numeric = Numbers(row.value, numbers, count);
     bool finite = numeric;
     for (int c = 0; c < count; ++c) finite = finite && std::isfinite(numbers[c]);
-    if (field == "event" || field == "keydown" || (numeric && !finite)) {
+    if (field == "event" || field == "keydown" || field == "failure" || (numeric && !finite)) {
       keep[k] = 1;
       continue;
     }

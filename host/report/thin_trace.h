@@ -2,7 +2,8 @@
 // thousand pixels wide can show. The run is cut into kThinColumns equal spans of time; in each
 // span, of every numeric field the rows that set each component's lowest and highest value and
 // the span's first and last rows are kept, of every text field the first and last rows. Every
-// event and key row and every row whose value is not a finite number is kept. Rows stay in order.
+// event, key and failure row and every row whose value is not a finite number is kept. Rows stay
+// in order.
 #pragma once
 
 #include <string>

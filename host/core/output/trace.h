@@ -21,6 +21,7 @@
 namespace varn {
 
 class World;
+struct HostError;
 
 class TraceRecorder {
  public:
@@ -33,6 +34,9 @@ class TraceRecorder {
   void KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed);
   // An event of a vessel (created, refused, deleted, landed, ...), at the moment it happens.
   void Event(const World& world, const std::string& vessel, const char* event);
+  // What failed the run, as its last row: field "failure", the vessel it names ("-" for none),
+  // the message as the value, at the time the run stopped.
+  void Failure(const World& world, const HostError& error);
 
   // The rows so far as CSV text with its header line; names and texts with a comma, a quote or a
   // line break are quoted as CSV quotes them.
@@ -40,8 +44,8 @@ class TraceRecorder {
 
  private:
   enum Field { Landed, Lon, Lat, Heading, Altitude, Anim, MeshOffset, MeshVisibility, Attach, Light, Beacon,
-               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, Pitch, Bank,
-               VerticalSpeed, Mach, DynamicPressure, GLoad, TimeAcceleration, kFieldCount };
+               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, FailureField, Pitch,
+               Bank, VerticalSpeed, Mach, DynamicPressure, GLoad, TimeAcceleration, kFieldCount };
   struct Channel {
     std::string rowStart;  // "vessel,field," as the rows write it
     bool text = false;     // values are texts, which may need quoting; numbers never do
