@@ -12,7 +12,7 @@ namespace {
 
 // A seeded walk, then every scan code down and up, plain, with Shift and with Ctrl.
 bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::string& phase,
-                  std::vector<int>& consumed, std::string& problem) {
+                  std::vector<int>& consumed, std::string& problem, Finding& finding) {
   std::string error;
   // Every other walk starts near the pad.
   auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, seed % 2 == 1), error);
@@ -20,8 +20,8 @@ bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::st
     problem = "the vessel does not load: " + error;
     return false;
   }
-  Walker walker(*sim);
-  walker.beforePress = [&context, &phase](const std::string& key) { context.phase(phase + ", " + key); };
+  Walker walker(context, *sim);
+  walker.activity = phase;
   Rng rng(seed);
   bool ok = walker.RandomWalk(rng, 20 * context.level);
   for (DWORD key = 0; ok && key < 256; ++key) {
@@ -34,6 +34,7 @@ bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::st
   }
   consumed = walker.consumed;
   problem = walker.problem;
+  finding = walker.finding;
   return ok;
 }
 
@@ -126,7 +127,7 @@ bool Malformed(const CheckContext& context, const std::string& scenario, const s
       problem = what + ": the scenario does not load: " + error;
       return false;
     }
-    Walker walker(*sim);
+    Walker walker(context, *sim);
     if (!walker.Check("loading") || !walker.Steps(5)) {
       problem = what + ": " + walker.problem;
       return false;
@@ -151,10 +152,11 @@ Outcome CheckKeys(const CheckContext& context) {
     const std::string walk = "walk " + std::to_string(w + 1) + " of " + std::to_string(walks);
     std::vector<int> first, second;
     std::string problem;
-    if (!WalkAndSweep(context, context.seed + w, walk + " then every key", first, problem))
-      return Fail("walk " + std::to_string(w + 1) + ", " + problem);
-    if (!WalkAndSweep(context, context.seed + w, walk + " again", second, problem))
-      return Fail("walk " + std::to_string(w + 1) + " repeated, " + problem);
+    Finding finding;
+    if (!WalkAndSweep(context, context.seed + w, walk + " then every key", first, problem, finding))
+      return Fail("walk " + std::to_string(w + 1) + ", " + problem, finding);
+    if (!WalkAndSweep(context, context.seed + w, walk + " again", second, problem, finding))
+      return Fail("walk " + std::to_string(w + 1) + " repeated, " + problem, finding);
     for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
       if (first[i] != second[i])
         return Fail("walk " + std::to_string(w + 1) + ": press " + std::to_string(i + 1) + " was " +
@@ -179,16 +181,16 @@ Outcome CheckState(const CheckContext& context) {
     {
       auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, w % 2 == 1), error);
       if (!sim) return Fail("the vessel does not load: " + error);
-      Walker walker(*sim);
+      Walker walker(context, *sim);
       Rng rng(context.seed + static_cast<std::uint64_t>(w));
-      if (!walker.RandomWalk(rng, w == 0 ? 0 : 10 * context.level)) return Fail(walker.problem);
+      if (!walker.RandomWalk(rng, w == 0 ? 0 : 10 * context.level)) return Fail(walker.problem, walker.finding);
       const std::string start = w == 0 ? "as loaded" : "after walk " + std::to_string(w) + (w % 2 ? " near the pad" : "");
       saves.emplace_back(start, sim->SaveScenario());
       (w == 0 ? first : last) = saves.back().second;
       for (DWORD key = 1; key < 256; ++key) {
         for (DWORD modifier : kModifiers) {
           if (context.level < 7 && modifier == 0x1D) continue;
-          if (!walker.Press(key, modifier)) return Fail(start + ", " + walker.problem);
+          if (!walker.Press(key, modifier)) return Fail(start + ", " + walker.problem, walker.finding);
           saves.emplace_back(start + " and " + KeyText(key, modifier), sim->SaveScenario());
         }
       }

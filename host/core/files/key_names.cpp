@@ -1,5 +1,6 @@
 #include "key_names.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace varn {
@@ -42,6 +43,14 @@ bool ScanCodeOf(const std::string& name, unsigned& code) {
     }
   }
   return false;
+}
+
+std::string KeyName(unsigned code) {
+  for (const NamedKey& key : kKeys)
+    if (code == key.code) return key.name;
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", code & 0xFF);
+  return text;
 }
 
 }  // namespace varn

@@ -9,4 +9,7 @@ namespace varn {
 // The scan code of a key name; false if the name is not known.
 bool ScanCodeOf(const std::string& name, unsigned& code);
 
+// The name of a scan code: its key name, else "0xNN".
+std::string KeyName(unsigned code);
+
 }  // namespace varn
