@@ -108,9 +108,18 @@ Status FromVerdict(Verdict verdict) {
   return Status::Failed;
 }
 
+std::string ModuleOf(const CheckOptions& options, const std::string& className) {
+  ClassInfo info;
+  std::string error;
+  bool missing = false;
+  ReadClassFile(ClassFilePath(options.configDir, className), info, error, missing);
+  return info.moduleName;
+}
+
 CheckContext ContextFor(const CheckOptions& options, const std::string& className) {
   CheckContext context;
   context.className = className;
+  context.moduleName = ModuleOf(options, className);
   context.modulesDir = options.modulesDir;
   context.configDir = options.configDir;
   context.level = options.level;
@@ -248,13 +257,6 @@ void Collect(pid_t child, int fd, double timeout, const std::string& folder, Res
   }
 }
 
-std::string ModuleOf(const CheckOptions& options, const std::string& className) {
-  ClassInfo info;
-  std::string error;
-  bool missing = false;
-  ReadClassFile(ClassFilePath(options.configDir, className), info, error, missing);
-  return info.moduleName;
-}
 
 // The replay of a finding, in the replay folder as <class>-<test>-seed<N>.*.
 void WriteReplayOf(const CheckOptions& options, Result& result) {
@@ -321,7 +323,7 @@ Result RunTest(const CheckOptions& options, const std::string& className, const 
   if (result.status == Status::Failed || result.status == Status::Warning) {
     const std::string module = ModuleOf(options, className);
     for (const Expectation& expected : Expectations()) {
-      if (module == expected.module && result.test == expected.test) {
+      if (module == expected.module && result.test == expected.test && !expected.values) {
         result.status = Status::Passed;
         result.message = "as expected (" + std::string(expected.reason) + "): " + result.message;
       }

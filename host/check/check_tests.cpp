@@ -9,6 +9,20 @@ const std::vector<Expectation>& Expectations() {
       list.push_back({tower, "cost",
                       "the tower writes and reads back its state file every step to reseat itself, as it is "
                       "documented to do; its budget is a tenth of a 60 Hz frame for four towers"});
+    list.push_back({"VARN_DORORUR2016udi", "state",
+                    "the crawler saves only the host's lines: speed, gear, steering, deck height, camera view and "
+                    "light switch start from their defaults",
+                    "animation"});
+    list.push_back({"VARN_DORORUR2016udi", "state", "the crawler's light switch starts from its default", "light"});
+    for (const char* tower : {"VARNTOWER2016EM1", "VARNTOWER2016EM2", "VARNTOWER2016BLOCK2", "VARNTOWER2016EM1BCARGO"})
+      list.push_back({tower, "state", "the beacons flash: BEACON saves that they flash, not the flash", "beacon"});
+    list.push_back({"Kepra-CM", "state",
+                    "the capsule saves its configuration (MODE): the solar arrays' position in it starts from the "
+                    "configuration's own",
+                    "mesh"});
+    list.push_back({"Kepra-CM", "state",
+                    "the capsule saves its configuration and fairings (MODE, FAIRING): the hatch starts closed",
+                    "animation"});
     return list;
   }();
   return expectations;

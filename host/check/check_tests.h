@@ -19,6 +19,7 @@ struct Tolerance {
 
 struct CheckContext {
   std::string className;
+  std::string moduleName;
   std::string modulesDir, configDir;
   int level = 5;
   std::uint64_t seed = 0;
@@ -58,6 +59,9 @@ struct Expectation {
   const char* module;  // the module library's name
   const char* test;
   const char* reason;
+  // For the state test: the record values (by the start of their names) that the module is
+  // documented not to save; they are left out of the comparison. Null: the whole test.
+  const char* values = nullptr;
 };
 const std::vector<Expectation>& Expectations();
 
