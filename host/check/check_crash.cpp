@@ -1,6 +1,7 @@
 #include "check_crash.h"
 
 #include "check_trail.h"
+#include "key_names.h"
 #include "world.h"
 
 #include <signal.h>
@@ -26,12 +27,15 @@ void Send(const char* kind, const std::string& text) {
   }
 }
 
-// "clbkPostStep of vessel 'Subject'", as far as the host knows what is running.
+// "clbkConsumeBufferedKey (key K) of vessel 'Subject'", as far as the host knows what is running.
 std::string CallbackInProgress() {
   if (!World::Exists()) return "";
-  World& world = World::Current();
-  const VesselRecord* vessel = world.Vessel(world.caller);
-  return vessel ? "a callback of vessel '" + vessel->name + "'" : "";
+  const World::CallbackInProgress& callback = World::Current().callback;
+  if (!callback.vessel || !callback.name) return "";
+  const char* key = callback.key >= 0 ? KeyName(static_cast<unsigned>(callback.key)) : nullptr;
+  std::string text = callback.name;
+  if (callback.key >= 0) text += std::string(" (key ") + (key ? key : std::to_string(callback.key).c_str()) + ")";
+  return text + " of vessel '" + callback.vessel->name + "'";
 }
 
 // The frames from the one that crashed down to the host's call into the module, "#n function

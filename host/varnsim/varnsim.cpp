@@ -5,6 +5,7 @@
 #include "output_files.h"
 #include "progress.h"
 #include "report.h"
+#include "run_signals.h"
 #include "script_reader.h"
 #include "simulation.h"
 
@@ -182,6 +183,7 @@ int Run(CommandLine& cl) {
     *output = Absolute(*output);
     if (!output->empty()) paths.push_back(*output);
   }
+  RunSignals signals;  // from here on a crash or an interrupt leaves no temporary file behind
   OutputFiles files;
   if (!files.Prepare(paths, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -267,11 +269,11 @@ int Run(CommandLine& cl) {
   }
   if (chdir(startFolder) != 0) return kRunFailed;
   if (status != 0) return status;
-  std::vector<OutputFiles::Text> texts;
-  if (!cl.save.empty()) texts.push_back({saved});
-  if (!cl.dump.empty()) texts.push_back({dumped});
-  if (!cl.trace.empty()) texts.push_back({traced});
-  if (!cl.report.empty()) texts.push_back({report.head, report.trace, report.tail});
+  std::vector<std::optional<OutputFiles::Text>> texts;
+  if (!cl.save.empty()) texts.push_back(OutputFiles::Text{saved});
+  if (!cl.dump.empty()) texts.push_back(OutputFiles::Text{dumped});
+  if (!cl.trace.empty()) texts.push_back(OutputFiles::Text{traced});
+  if (!cl.report.empty()) texts.push_back(OutputFiles::Text{report.head, report.trace, report.tail});
   if (!files.Commit(texts, error)) {
     std::fprintf(stderr, "varnsim: %s\n", error.c_str());
     return kBadInput;

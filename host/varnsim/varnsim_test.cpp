@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -351,6 +354,88 @@ TEST(Varnsim, ExitCodesSayWhatWentWrong) {
     EXPECT_EQ(outcome.code, c.code) << c.message;
     EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
     EXPECT_FALSE(Exists(save)) << "a failed run left " << save;
+  }
+}
+
+// The program run as a process of its own, for what ends a process: its wait status and what it
+// wrote on stderr. whileRunning, if given, gets the process once it runs.
+struct Process {
+  int status;
+  std::string errors;
+};
+
+Process RunProgram(const std::vector<std::string>& args, const std::string& folder,
+                   const std::function<void(pid_t)>& whileRunning = {}) {
+  const std::string errors = folder + "/stderr.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    freopen(errors.c_str(), "w", stderr);
+    std::vector<char*> argv = {const_cast<char*>(VARNSIM_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VARNSIM_PROGRAM, argv.data());
+    _exit(127);
+  }
+  if (whileRunning) whileRunning(child);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return Process{status, Read(errors)};
+}
+
+// The names of a folder's files that are temporary outputs.
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing))
+      if (std::strstr(entry->d_name, ".tmp-")) found.push_back(entry->d_name);
+    closedir(listing);
+  }
+  return found;
+}
+
+// A module that crashes in a key callback: the program names the vessel, the module, the callback
+// and the key, removes its temporary files and fails with exit code 3.
+TEST(Varnsim, AModuleCrashIsNamedAndLeavesNothingBehind) {
+  Folder folder;
+  folder.File("config/vessels/CRASHONKEY.cfg", "Module = CRASHONKEY\n");
+  const std::string scenario = folder.File(
+      "crash.scn", "BEGIN_SHIPS\nX:CRASHONKEY\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\nEND\nEND_SHIPS\n");
+  const std::string script = folder.File("crash.script", "0.1 X key K\n");
+  const std::string dump = folder.path + "/crash.json", save = folder.path + "/crash-saved.scn";
+  const Process run = RunProgram({"run", scenario, "--script", script, "--until", "1", "--dump", dump, "--save", save,
+                                  "--trace", folder.path + "/crash.csv", "--modules", CRASHING_MODULES_DIR,
+                                  "--config", folder.path + "/config", "--workdir", folder.path},
+                                 folder.path);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.errors;
+  EXPECT_EQ(WEXITSTATUS(run.status), 3);
+  EXPECT_NE(run.errors.find("varnsim: vessel 'X' (module CRASHONKEY) crashed (SIGSEGV, an invalid memory access) in "
+                            "clbkConsumeBufferedKey (key K) at step 6 (t = 0.1000 s)"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+  EXPECT_FALSE(Exists(dump));
+  EXPECT_FALSE(Exists(save));
+}
+
+// An interrupt or a termination during a run removes the temporary files and ends the program as
+// that signal does.
+TEST(Varnsim, AnInterruptedRunLeavesNoTemporaryFiles) {
+  Folder folder;
+  const std::string mast = folder.File("mast.scn", kMastScenario);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string dump = folder.path + "/mast.json";
+    const Process run = RunProgram({"run", mast, "--until", "1e6", "--dump", dump, "--quiet", "--workdir", folder.path},
+                                   folder.path, [&](pid_t child) {
+                                     // Once the temporary file is there, the run is on.
+                                     for (int wait = 0; wait < 1000 && TemporaryFiles(folder.path).empty(); ++wait)
+                                       usleep(10000);
+                                     kill(child, signal);
+                                   });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << signal << ": " << run.errors;
+    EXPECT_EQ(WTERMSIG(run.status), signal);
+    EXPECT_NE(run.errors.find(signal == SIGINT ? "varnsim: interrupted" : "varnsim: terminated"), std::string::npos);
+    EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(dump));
   }
 }
 

@@ -1,6 +1,5 @@
 #include "key_names.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace varn {
@@ -45,12 +44,10 @@ bool ScanCodeOf(const std::string& name, unsigned& code) {
   return false;
 }
 
-std::string KeyName(unsigned code) {
+const char* KeyName(unsigned code) {
   for (const NamedKey& key : kKeys)
-    if (code == key.code) return key.name;
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", code & 0xFF);
-  return text;
+    if (key.code == code) return key.name;
+  return nullptr;
 }
 
 }  // namespace varn

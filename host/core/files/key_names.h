@@ -8,8 +8,8 @@ namespace varn {
 
 // The scan code of a key name; false if the name is not known.
 bool ScanCodeOf(const std::string& name, unsigned& code);
-
-// The name of a scan code: its key name, else "0xNN".
-std::string KeyName(unsigned code);
+// The name of a scan code, from a fixed table; null for a code without a name. Allocates nothing
+// (a signal handler may call it).
+const char* KeyName(unsigned code);
 
 }  // namespace varn

@@ -72,7 +72,9 @@ void Simulation::SetKeyHeld(DWORD key, bool held) { world->keyState[key & 0xFF] 
 
 int Simulation::ConsumeDirectKeys() {
   VesselRecord* target = world->FocusVessel();
-  return target ? static_cast<VESSEL2*>(target->object)->clbkConsumeDirectKey(world->keyState) : 0;
+  if (!target) return 0;
+  World::CallbackScope scope(*world, *target, "clbkConsumeDirectKey");
+  return static_cast<VESSEL2*>(target->object)->clbkConsumeDirectKey(world->keyState);
 }
 
 VesselRecord* Simulation::Find(const std::string& name) { return world->VesselByName(name); }

@@ -86,13 +86,29 @@ class World {
 
   // The vessel whose callback is running now (null outside callbacks), for the events.
   OBJHANDLE caller = nullptr;
+  // The module code running now: whose, which entry or callback ("ovcInit", "clbkPreStep", ...)
+  // and, for a key callback, the key's scan code. Plain pointers and numbers, so that messages
+  // can name it and a signal handler can read it without allocating.
+  struct CallbackInProgress {
+    const VesselRecord* vessel = nullptr;
+    const char* name = nullptr;
+    int key = -1;  // -1 outside key callbacks
+  };
+  CallbackInProgress callback;
+  // Marks module code running for a vessel, for as long as the scope lasts.
   struct CallbackScope {
-    CallbackScope(World& world, const VesselRecord& record) : world(world), saved(world.caller) {
+    CallbackScope(World& world, const VesselRecord& record, const char* name, int key = -1)
+        : world(world), savedCaller(world.caller), savedCallback(world.callback) {
       world.caller = world.HandleOf(record);
+      world.callback = CallbackInProgress{&record, name, key};
     }
-    ~CallbackScope() { world.caller = saved; }
+    ~CallbackScope() {
+      world.caller = savedCaller;
+      world.callback = savedCallback;
+    }
     World& world;
-    OBJHANDLE saved;
+    OBJHANDLE savedCaller;
+    CallbackInProgress savedCallback;
   };
   // Vessels created, refused and deleted during the run.
   std::vector<VesselEvent> events;
@@ -161,9 +177,14 @@ class World {
   char debugString[256] = {};
   VECTOR3 cockpitDirection{};  // the last oapiCameraSetCockpitDir: polar, azimuth, transition
 
-  // Errors: misbehaviour of a module or a host operation this host does not provide.
+  // Errors: misbehaviour of a module or a host operation this host does not provide. Each
+  // names the callback in progress, the step and the time.
   std::vector<HostError> errors;
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A number handed to a host call that is NaN or infinite: "vessel 'X': <call> <what> is NaN
+  // in <callback> at step N (t = T s)". Modules reach it through CheckFinite (finite_check.h).
+  // component: 0..2 for x, y, z of a vector, -1 for a number.
+  void ReportNotFinite(const VesselRecord* vessel, const char* call, const char* what, int component, double value);
   void NotAvailable(const char* operation);
 
   // ATTACHED lines read while loading, joined once every vessel of the scenario exists.
