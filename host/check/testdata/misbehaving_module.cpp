@@ -6,7 +6,7 @@
 //   SAVE_ROUNDED        it saves its throttle (key T adds 0.0137) with two decimals;
 //   NAN_ON_KEY          key N sets its thruster's level to 0/0.
 // Otherwise it is an ordinary vessel with one animation that key K moves and one thruster whose
-// level is its throttle, saved as "THROTTLE x".
+// level is its throttle, saved as "THROTTLE x" (and the animation as "ANIM x").
 #include "host_api.h"
 #include "module_entry.h"
 
@@ -47,6 +47,9 @@ class Misbehaving : public VESSEL2 {
         std::sscanf(line + std::strlen(key), "%d", &count);
       } else if (std::strncmp(line, "THROTTLE ", 9) == 0) {
         std::sscanf(line + 9, "%lf", &throttle);
+      } else if (std::strncmp(line, "ANIM ", 5) == 0) {
+        double state = 0;
+        if (std::sscanf(line + 5, "%lf", &state) == 1) SetAnimation(animation, state);
       } else {
         ParseScenarioLineEx(line, status);
       }
@@ -65,6 +68,8 @@ class Misbehaving : public VESSEL2 {
     std::snprintf(value, sizeof value, "%.6f", throttle);
 #endif
     oapiWriteScenario_string(scn, "THROTTLE", value);
+    std::snprintf(value, sizeof value, "%.6f", GetAnimation(animation));
+    oapiWriteScenario_string(scn, "ANIM", value);
   }
 
   int clbkConsumeBufferedKey(DWORD key, bool down, char*) override {
