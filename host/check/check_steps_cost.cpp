@@ -61,6 +61,7 @@ struct Cost {
   double nanosecondsPerVesselStep = 0;
   unsigned long long allocations = 0;
   Replay replay;  // the run measured
+  std::vector<CallbackAllocations> byCallback;  // where there were allocations
 };
 
 // Steps count vessels of a class, set going by a few seeded key presses each, after a warm-up.
@@ -94,6 +95,14 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
   for (int i = 0; i < frames; ++i) sim->Step();
   const auto stop = std::chrono::steady_clock::now();
   cost.allocations = AllocationCount() - before;
+  if (cost.allocations > 0) {
+    // Where they come from: the same frames once more, each allocation counted against the
+    // callback in progress.
+    AttributeAllocations(true);
+    for (int i = 0; i < frames; ++i) sim->Step();
+    cost.byCallback = AllocationsByCallback();
+    AttributeAllocations(false);
+  }
   cost.replay = context.trail->Now();
   cost.replay.until = sim->Time();
   cost.nanosecondsPerVesselStep =
@@ -114,6 +123,7 @@ Outcome CheckCost(const CheckContext& context) {
   double best = 1e300, emptyBest = 1e300;
   unsigned long long allocations = 0;
   Finding finding;
+  std::vector<CallbackAllocations> byCallback;
   for (int round = 0; round < 3; ++round) {
     context.phase("round " + std::to_string(round + 1) + ": the class, then empty vessels");
     Cost cost, empty;
@@ -123,15 +133,22 @@ Outcome CheckCost(const CheckContext& context) {
     best = std::min(best, cost.nanosecondsPerVesselStep);
     emptyBest = std::min(emptyBest, empty.nanosecondsPerVesselStep);
     allocations += cost.allocations;
-    if (cost.allocations > 0) finding.replay = cost.replay;
+    if (cost.allocations > 0) {
+      finding.replay = cost.replay;
+      byCallback = cost.byCallback;
+    }
   }
   char text[256];
   if (AllocationsCounted() && allocations > 0) {
     std::snprintf(text, sizeof text, "%llu heap allocations in %d steady-state steps of %d vessels (must be 0)",
                   allocations, 3 * frames, count);
+    std::string where;
+    for (const CallbackAllocations& callback : byCallback)
+      where += (where.empty() ? "" : ", ") + callback.callback + " " + std::to_string(callback.count);
+    if (!byCallback.empty()) finding.callback = byCallback.front().callback;
     finding.expected = "no heap allocations";
-    finding.observed = text;
-    return Fail(text, finding);
+    finding.observed = std::string(text) + "; by callback, over " + std::to_string(frames) + " more steps: " + where;
+    return Fail(finding.observed, finding);
   }
   const char* counted = AllocationsCounted() ? "no allocations in steady state" : "allocations not counted in this build";
   const double ratio = best / std::max(emptyBest, 1e-3);

@@ -98,7 +98,8 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
        "\"observed\": \"0.01\"", 0, "THROTTLE 0.01"},
       {"BADSAVE", "state", "FAILED", "saved, loaded and saved again, the save changed", "\"keys\": [", 0, "COUNT 1"},
 #ifndef VARN_SANITIZE  // the sanitizer builds do not count allocations
-      {"ALLOCPERSTEP", "cost", "FAILED", "heap allocations in", "\"expected\": \"no heap allocations\"", 0, ""},
+      {"ALLOCPERSTEP", "cost", "FAILED", "heap allocations in 360 steady-state steps of 20 vessels (must be 0); by callback, over 120 more steps: clbkPostStep ",
+       "\"callback\": \"clbkPostStep\"", 0, ""},
 #endif
   };
   const std::string folder = testing::TempDir() + "check_replays";
