@@ -66,7 +66,7 @@ struct Cost {
 
 // Steps count vessels of a class, set going by a few seeded key presses each, after a warm-up.
 bool Measure(const CheckContext& context, const std::string& className, int count, int frames, Cost& cost,
-             std::string& problem) {
+             std::string& problem, Finding& finding) {
   std::string error;
   // Files on disk, as in a run: the memory version serves tests, not speed.
   auto sim = LoadSubject(context, SubjectScenario(context, className, count), error, 0.02, false);
@@ -80,6 +80,7 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
     for (int k = 0; k < 8; ++k) {
       if (!walker.Press(static_cast<DWORD>(1 + rng.Below(255)), kModifiers[rng.Below(3)], SubjectName(i))) {
         problem = walker.problem;
+        finding = walker.finding;
         return false;
       }
     }
@@ -87,6 +88,7 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
   walker.Focus(kSubject);
   if (!walker.Steps(50)) {
     problem = walker.problem;
+    finding = walker.finding;
     return false;
   }
   context.trail->Until(sim->Time() + frames * sim->StepLength());
@@ -109,6 +111,7 @@ bool Measure(const CheckContext& context, const std::string& className, int coun
       std::chrono::duration<double, std::nano>(stop - start).count() / (static_cast<double>(frames) * sim->Vessels().size());
   if (!walker.Check("the measured steps")) {
     problem = walker.problem;
+    finding = walker.finding;
     return false;
   }
   return true;
@@ -128,8 +131,9 @@ Outcome CheckCost(const CheckContext& context) {
     context.phase("round " + std::to_string(round + 1) + ": the class, then empty vessels");
     Cost cost, empty;
     std::string problem;
-    if (!Measure(context, context.className, count, frames, cost, problem)) return Fail(problem);
-    if (!Measure(context, kEmptyClass, count, frames, empty, problem)) return Fail("empty vessels: " + problem);
+    if (!Measure(context, context.className, count, frames, cost, problem, finding)) return Fail(problem, finding);
+    if (!Measure(context, kEmptyClass, count, frames, empty, problem, finding))
+      return Fail("empty vessels: " + problem, finding);
     best = std::min(best, cost.nanosecondsPerVesselStep);
     emptyBest = std::min(emptyBest, empty.nanosecondsPerVesselStep);
     allocations += cost.allocations;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -141,6 +142,19 @@ TEST(Check, RefusesAClassFileWithAMisspeltModuleKey) {
       << run.output;
   EXPECT_NE(run.output.find("class 'MISSPELT' names no module library"), std::string::npos) << run.output;
   EXPECT_NE(ReadText(json).find("\"error\": "), std::string::npos) << ReadText(json);
+}
+
+TEST(Check, ReportsALibraryThatDoesNotLoadOnce) {
+  const std::string root = testing::TempDir() + "check_broken";
+  ASSERT_EQ(std::system(("mkdir -p " + root + "/modules " + root + "/config/vessels").c_str()), 0);
+  std::ofstream(root + "/modules/BROKENLIB.so") << "not a library\n";
+  std::ofstream(root + "/config/vessels/BROKENLIB.cfg") << "Module = BROKENLIB\n";
+  const Finished run = Shell(std::string(VARNSIM_PROGRAM) + " check BROKENLIB --seed 1 --level 1 --modules " + root +
+                             "/modules --config " + root + "/config --replay-dir " + root);
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_NE(ReportLine(run.output, "BROKENLIB", "library").find("FAILED"), std::string::npos) << run.output;
+  EXPECT_NE(ReportLine(run.output, "BROKENLIB", "keys").find("SKIPPED"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("does not load"), run.output.rfind("does not load")) << run.output;
 }
 
 TEST(Check, AWellBehavedModulePassesAndTheJsonSaysTheSame) {
