@@ -149,9 +149,8 @@ std::vector<RecordValue> Compared(const CheckContext& context, std::vector<Recor
   for (const Expectation& expected : Expectations()) {
     if (!expected.values || context.moduleName != expected.module || std::string("state") != expected.test) continue;
     const std::string prefix = expected.values;
-    values.erase(std::remove_if(values.begin(), values.end(),
-                                [&prefix](const RecordValue& v) { return v.name.compare(0, prefix.size(), prefix) == 0; }),
-                 values.end());
+    auto documented = [&prefix](const RecordValue& v) { return v.name.compare(0, prefix.size(), prefix) == 0; };
+    values.erase(std::remove_if(values.begin(), values.end(), documented), values.end());
   }
   return values;
 }

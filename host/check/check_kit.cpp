@@ -149,7 +149,16 @@ void Walker::Script(ScriptEvent event, const std::string& line) {
   sim.AddScriptEvent(event);
 }
 
+bool Walker::TakesKeys(const std::string& vessel) {
+  const VesselRecord* record = sim.Find(vessel);
+  return record && record->focusEnabled;
+}
+
 bool Walker::Press(DWORD key, DWORD modifier, const std::string& vessel) {
+  if (!TakesKeys(vessel)) {  // no key reaches a vessel that refuses the focus, in a run either
+    consumed.push_back(0);
+    return Steps(1);
+  }
   Say(KeyText(key, modifier));
   ScriptEvent press;
   press.kind = ScriptEvent::Kind::Key;
@@ -165,6 +174,7 @@ bool Walker::Press(DWORD key, DWORD modifier, const std::string& vessel) {
 }
 
 bool Walker::Hold(DWORD key, int frames) {
+  if (!TakesKeys(kSubject)) return Steps(frames);
   ScriptEvent hold;
   hold.kind = ScriptEvent::Kind::Hold;
   hold.vessel = kSubject;
@@ -198,6 +208,7 @@ void Walker::Accelerate(double factor) {
 }
 
 void Walker::Focus(const std::string& vessel) {
+  if (!TakesKeys(vessel)) return;
   ScriptEvent focus;
   focus.kind = ScriptEvent::Kind::Focus;
   focus.vessel = vessel;

@@ -82,6 +82,7 @@ class Walker {
  private:
   void Script(ScriptEvent event, const std::string& line);
   void Say(const std::string& action);  // in the phase, where there is an activity
+  bool TakesKeys(const std::string& vessel);
   const CheckContext& context;
 };
 

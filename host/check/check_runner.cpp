@@ -352,8 +352,10 @@ void PrintResult(const Result& r) {
               r.message.c_str());
   const char* indent = "                           ";
   if (!r.finding.expected.empty()) std::printf("%sexpected: %s\n", indent, r.finding.expected.c_str());
-  if (!r.command.empty() && !r.finding.observed.empty()) std::printf("%sobserved: %s\n", indent, r.finding.observed.c_str());
-  if (!r.command.empty() && !r.finding.callback.empty()) std::printf("%scallback: %s\n", indent, r.finding.callback.c_str());
+  if (!r.command.empty()) {
+    if (!r.finding.observed.empty()) std::printf("%sobserved: %s\n", indent, r.finding.observed.c_str());
+    if (!r.finding.callback.empty()) std::printf("%scallback: %s\n", indent, r.finding.callback.c_str());
+  }
   if (!r.backtrace.empty()) {
     std::printf("%sbacktrace:\n", indent);
     std::istringstream frames(r.backtrace);
@@ -362,7 +364,8 @@ void PrintResult(const Result& r) {
   if (!r.command.empty()) std::printf("%srepeat: %s\n", indent, r.command.c_str());
   if (!r.replayCommand.empty()) {
     std::printf("%sreplay: %s\n", indent, r.replayCommand.c_str());
-    if (!r.replaySaved.empty()) std::printf("%ssaved:  %s (what the vessel saved there)\n", indent, r.replaySaved.c_str());
+    if (!r.replaySaved.empty())
+      std::printf("%ssaved:  %s (what the vessel saved there)\n", indent, r.replaySaved.c_str());
   }
   std::fflush(stdout);
 }
@@ -493,7 +496,8 @@ int RunCheck(int argc, const char* const* argv) {
     options.replayDir = slash == std::string::npos ? "." : slash == 0 ? "/" : options.json.substr(0, slash);
   }
   if (!IsFolder(options.replayDir) && mkdir(options.replayDir.c_str(), 0755) != 0) {
-    std::fprintf(stderr, "varnsim: cannot make the replay folder %s: %s\n", options.replayDir.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "varnsim: cannot make the replay folder %s: %s\n", options.replayDir.c_str(),
+                 std::strerror(errno));
     return kBadInput;
   }
   if (!options.seedGiven) options.seed = std::random_device()() % 1000000;

@@ -88,7 +88,8 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
     const char* replayed;  // part of what the replayed run says, or of its save
   };
   const Case cases[] = {
-      {"CRASHONKEY", "keys", "CRASHED", "signal SEGV (Segmentation fault) in clbkConsumeBufferedKey (key K) of vessel 'Subject'",
+      {"CRASHONKEY", "keys", "CRASHED",
+       "signal SEGV (Segmentation fault) in clbkConsumeBufferedKey (key K) of vessel 'Subject'",
        "\"callback\": \"clbkConsumeBufferedKey (key K) of vessel 'Subject'\"", 3,
        "crashed (SIGSEGV, an invalid memory access) in clbkConsumeBufferedKey (key K)"},
       {"NANONKEY", "keys", "FAILED", "SetThrusterLevel level is NaN in clbkConsumeBufferedKey",
@@ -99,7 +100,9 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
        "\"observed\": \"0.01\"", 0, "THROTTLE 0.01"},
       {"BADSAVE", "state", "FAILED", "saved, loaded and saved again, the save changed", "\"keys\": [", 0, "COUNT 1"},
 #ifndef VARN_SANITIZE  // the sanitizer builds do not count allocations
-      {"ALLOCPERSTEP", "cost", "FAILED", "heap allocations in 360 steady-state steps of 20 vessels (must be 0); by callback, over 120 more steps: clbkPostStep ",
+      {"ALLOCPERSTEP", "cost", "FAILED",
+       "heap allocations in 360 steady-state steps of 20 vessels (must be 0); by callback, over 120 more steps: "
+       "clbkPostStep ",
        "\"callback\": \"clbkPostStep\"", 0, ""},
 #endif
   };
@@ -107,7 +110,8 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
     const std::string json = testing::TempDir() + "check_finding.json";
-    const Finished run = Check(std::string(c.className) + " --seed 3 --level 3 --json " + json + " --replay-dir " + folder);
+    const Finished run =
+        Check(std::string(c.className) + " --seed 3 --level 3 --json " + json + " --replay-dir " + folder);
     EXPECT_EQ(run.exitCode, 3) << run.output;
     const std::string line = ReportLine(run.output, c.className, c.test);
     EXPECT_NE(line.find(c.status), std::string::npos) << run.output;
