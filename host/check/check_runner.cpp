@@ -261,7 +261,7 @@ void Collect(pid_t child, int fd, double timeout, const std::string& folder, Res
 // The replay of a finding, in the replay folder as <class>-<test>-seed<N>.*.
 void WriteReplayOf(const CheckOptions& options, Result& result) {
   const Replay& replay = result.finding.replay;
-  if (replay.Empty()) return;
+  if (replay.Empty() || replay.dt <= 0) return;  // a run's step length is above 0
   std::string base = result.className + "-" + result.test + "-seed" + std::to_string(options.seed);
   for (char& c : base)
     if (c == '/' || c == '\\' || c == ' ') c = '_';
