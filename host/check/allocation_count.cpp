@@ -20,21 +20,6 @@ const int kSlots = 32;
 Slot slots[kSlots];
 bool attributing = false;
 
-void Attribute() {
-  const char* callback = nullptr;
-  if (varn::World::Exists()) {
-    const varn::World::CallbackInProgress& now = varn::World::Current().callback;
-    if (now.vessel) callback = now.name;
-  }
-  for (Slot& slot : slots) {
-    if (slot.count == 0 || slot.callback == callback) {
-      slot.callback = callback;
-      ++slot.count;
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 namespace varn {
@@ -67,6 +52,25 @@ std::vector<CallbackAllocations> AllocationsByCallback() {
 }  // namespace varn
 
 #ifdef VARN_COUNT_ALLOCATIONS
+namespace {
+
+void Attribute() {
+  const char* callback = nullptr;
+  if (varn::World::Exists()) {
+    const varn::World::CallbackInProgress& now = varn::World::Current().callback;
+    if (now.vessel) callback = now.name;
+  }
+  for (Slot& slot : slots) {
+    if (slot.count == 0 || slot.callback == callback) {
+      slot.callback = callback;
+      ++slot.count;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 // Every operator new of the program and of the module libraries it loads comes here.
 void* operator new(std::size_t size) {
   ++allocations;
