@@ -248,7 +248,7 @@ void World::DrawHud() {
 void World::Step() {
   ++frame;  // what happens in the frame, keys included, happens at its step
   ApplyScriptEvents();
-  simStep = options.dt * timeAcceleration;
+  simStep = NextStepLength();
   DeliverKeys();
   if (VesselRecord* target = FocusVessel()) {
     CallbackScope scope(*this, *target, "clbkConsumeDirectKey");
@@ -276,8 +276,7 @@ void World::Step() {
     Callbacks(*slot.record)->clbkPostStep(simTime, simStep, mjd);
   }
   DrawHud();
-  simTime += simStep;
-  mjd += simStep / 86400.0;
+  AdvanceTime();
   CollectDeletedVessels();
   CheckStateFinite();
   if (trace) trace->Sample(*this);

@@ -15,6 +15,15 @@ namespace varn {
 namespace {
 World* current = nullptr;
 
+// Adds value to a sum kept with the part that rounding took from it (Kahan's summation), so that
+// the sum stays as exact as a double can hold it however many values are added.
+void AddCompensated(double& sum, double& compensation, double value) {
+  const double corrected = value - compensation;
+  const double total = sum + corrected;
+  compensation = (total - sum) - corrected;
+  sum = total;
+}
+
 template <class Entry>
 Entry* ResolveIn(World& world, const void* handle, std::vector<Entry> VesselRecord::*list,
                  std::uint32_t VesselRecord::*kindGeneration, const char* op, const char* what, VesselRecord** owner) {
@@ -125,6 +134,23 @@ void World::RecordEvent(const char* event, const std::string& vessel, const std:
   const VesselRecord* by = Vessel(caller);
   events.push_back(VesselEvent{simTime, event, vessel, className, by ? by->name : std::string()});
   if (trace) trace->Event(*this, vessel, event);
+}
+
+double World::NextStepLength() {
+  const double step = options.dt * timeAcceleration;
+  const double left = (stopTime - simTime) + timeCompensation;
+  stepEndsAtStop = left <= step * (1 + 1e-6);  // no sliver of a step after this one
+  return stepEndsAtStop ? left : step;
+}
+
+void World::AdvanceTime() {
+  AddCompensated(mjd, mjdCompensation, simStep / 86400.0);
+  if (stepEndsAtStop) {
+    simTime = stopTime;
+    timeCompensation = 0;
+  } else {
+    AddCompensated(simTime, timeCompensation, simStep);
+  }
 }
 
 void World::NotAvailable(const char* operation) { Report("not available in this host: %s", operation); }

@@ -11,6 +11,7 @@
 #include "trace.h"
 #include "vessel_record.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <functional>
 #include <map>
@@ -164,10 +165,17 @@ class World {
   bool LineOrigin(const char* line, std::string& source, int& lineNumber) const;
   FILEHANDLE lastReadFile = nullptr;
 
-  // Time and input
+  // Time and input. The time and the date are sums of the steps kept with their rounding error
+  // (compensated summation), so that no rounding piles up over a long run. A step that would end
+  // past stopTime, or within a millionth of a step short of it, ends on it exactly.
   std::uint64_t frame = 0;
   double simTime = 0;
   double simStep = 0;
+  double timeCompensation = 0, mjdCompensation = 0;
+  double stopTime = HUGE_VAL;   // the end of the frames being run; HUGE_VAL: none
+  bool stepEndsAtStop = false;  // the frame's step was made to end at stopTime
+  double NextStepLength();      // the step length times the time acceleration, ending at stopTime
+  void AdvanceTime();           // by the frame's step
   double timeAcceleration = 1;
   double mjd = 51544.5;
   std::uint32_t focus = 0;  // slot of the focus vessel
