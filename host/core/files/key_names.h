@@ -1,5 +1,6 @@
-// Key names of scripts: A..Z, 0..9 (main keyboard), NUMPAD0..NUMPAD9, ADD and SUBTRACT (numeric
-// keypad + and -), LSHIFT, RSHIFT, LCONTROL, RCONTROL, and any scan code written 0xNN.
+// Key names of scripts and messages: the names the host interface gives the keyboard's scan codes
+// (OAPI_KEY_<name>: A..Z, 0..9 of the main keyboard, NUMPAD0..NUMPAD9, ADD and SUBTRACT for the
+// keypad's + and -, LSHIFT, RCONTROL, F1, SPACE, ...), and any scan code written 0xNN.
 #pragma once
 
 #include <string>
