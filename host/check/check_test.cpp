@@ -94,7 +94,7 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
        "crashed (SIGSEGV, an invalid memory access) in clbkConsumeBufferedKey (key K)"},
       {"NANONKEY", "keys", "FAILED", "SetThrusterLevel level is NaN in clbkConsumeBufferedKey",
        "\"callback\": \"clbkConsumeBufferedKey (key N) of vessel 'Subject'\"", 3,
-       "SetThrusterLevel level is NaN in clbkConsumeBufferedKey"},
+       "\"callback\": \"clbkConsumeBufferedKey\",\n    \"key\": \"N\",\n    \"call\": \"SetThrusterLevel\""},
       {"ROUNDSAVE", "state", "FAILED",
        "thruster 0 level is 0.01, was 0.0137 (carried by the saved line 'THROTTLE 0.01')",
        "\"observed\": \"0.01\"", 0, "THROTTLE 0.01"},
@@ -127,14 +127,18 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
     EXPECT_EQ(again.exitCode, 3) << again.output;
     EXPECT_NE(ReportLine(again.output, c.className, c.test).find(c.status), std::string::npos) << again.output;
 
-    // The replay, run, shows it again: the same failure, or the state the vessel saved.
+    // The replay, run, shows it again: the same failure (in the dump of a failed run too), or
+    // the state the vessel saved.
     const std::string replay = FindingLine(run.output, c.test, "replay:");
     ASSERT_NE(replay, "") << run.output;
     const std::string saved = testing::TempDir() + "check_replay_saved.scn";
-    const Finished replayed = Shell(replay + " --save " + saved);
+    const std::string dump = testing::TempDir() + "check_replay_dump.json";
+    const Finished replayed = Shell(replay + " --save " + saved + " --dump " + dump);
     EXPECT_EQ(replayed.exitCode, c.replayExit) << replay << "\n" << replayed.output;
-    EXPECT_NE((replayed.output + ReadText(saved)).find(c.replayed), std::string::npos) << replayed.output;
+    const std::string shown = replayed.output + ReadText(saved) + ReadText(dump);
+    EXPECT_NE(shown.find(c.replayed), std::string::npos) << shown;
     std::remove(saved.c_str());
+    std::remove(dump.c_str());
   }
 }
 
