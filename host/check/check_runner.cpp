@@ -321,9 +321,8 @@ Result RunTest(const CheckOptions& options, const std::string& className, const 
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (result.status == Status::Failed || result.status == Status::Warning) {
-    const std::string module = ModuleOf(options, className);
     for (const Expectation& expected : Expectations()) {
-      if (module == expected.module && result.test == expected.test && !expected.values) {
+      if (context.moduleName == expected.module && result.test == expected.test && !expected.values) {
         result.status = Status::Passed;
         result.message = "as expected (" + std::string(expected.reason) + "): " + result.message;
       }
