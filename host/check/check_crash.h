@@ -6,7 +6,8 @@
 namespace varn {
 
 // From now on a fatal signal in this process writes the lines "crash\t<callback>" and
-// "backtrace\t<frames, escaped>" to fd, then ends the process by the same signal.
+// "backtrace\t<frames, escaped>" to fd, then ends the process by the same signal. (What the
+// sanitizers catch before any signal they report themselves, on stderr.)
 void ReportCrashesTo(int fd);
 
 }  // namespace varn

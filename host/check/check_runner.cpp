@@ -180,12 +180,16 @@ void WriteAll(int fd, const std::string& text) {
   _exit(0);
 }
 
-// The line of a sanitizer's or the runtime's stderr that sums up why a process ended.
+// The line of a sanitizer's or the runtime's stderr that sums up why a process ended: the
+// sanitizers' summary, an undefined behaviour found (with its file and line) or an uncaught
+// exception.
 std::string Summary(const std::string& stderrFile) {
   std::ifstream in(stderrFile);
   std::string summary;
   for (std::string line; std::getline(in, line);)
-    if (line.compare(0, 9, "SUMMARY: ") == 0 || line.find("terminate called") != std::string::npos) summary = line;
+    if (line.compare(0, 9, "SUMMARY: ") == 0 || line.find(": runtime error: ") != std::string::npos ||
+        line.find("terminate called") != std::string::npos)
+      summary = line;
   return summary;
 }
 
