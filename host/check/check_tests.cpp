@@ -41,13 +41,14 @@ const std::vector<CheckTest>& CheckTests() {
        "no host error, every state finite, the same key in the same state consumed alike",
        CheckKeys},
       {"state", 1,
-       "save, load, save again gives the same bytes; the module's own scenario keys given malformed values",
+       "save and load give back the host's record of the vessel (within --tolerance), and saving again the "
+       "same text; the module's own scenario keys given malformed values",
        CheckState},
       {"steps", 1, "step lengths of 0, 1e-6, 1 and 10 s and time acceleration 100: every state finite", CheckSteps},
       {"determinism", 2, "the same seed twice gives the same dump and save, byte for byte", CheckDeterminism},
       {"cost", 3,
-       "no heap allocation in steady-state steps; the cost per vessel-step against an empty vessel (warning "
-       "above 20 times)",
+       "no heap allocation in steady-state steps (else counted per callback); the cost per vessel-step against "
+       "an empty vessel (warning above 20 times)",
        CheckCost},
   };
   return tests;
