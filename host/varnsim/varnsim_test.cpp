@@ -395,7 +395,8 @@ TEST(Varnsim, AFailedRunWritesWhatWasAskedForSayingWhy) {
                                 "\"callback\": \"clbkPreStep\"", "\"key\": null",
                                 "\"call\": \"SetThrusterLevel\"", "\"step\": 26",
                                 "\"time\": 0.5\n"};
-  for (const std::string& expected : fields) EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+  for (const std::string& expected : fields)
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
 
   // Rows up to the failing step, then the failure as the last row.
   const std::string csv = Read(trace);
