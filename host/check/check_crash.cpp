@@ -32,7 +32,7 @@ std::string CallbackInProgress() {
   if (!World::Exists()) return "";
   const World::CallbackInProgress& callback = World::Current().callback;
   if (!callback.vessel || !callback.name) return "";
-  const char* key = callback.key >= 0 ? KeyName(static_cast<unsigned>(callback.key)) : nullptr;
+  const char* key = callback.key >= 0 ? KnownKeyName(static_cast<unsigned>(callback.key)) : nullptr;
   std::string text = callback.name;
   if (callback.key >= 0) text += std::string(" (key ") + (key ? key : std::to_string(callback.key).c_str()) + ")";
   return text + " of vessel '" + callback.vessel->name + "'";

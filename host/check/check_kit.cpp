@@ -101,15 +101,8 @@ std::uint64_t Rng::Next() {
   return z ^ (z >> 31);
 }
 
-std::string KeyLabel(DWORD key) {
-  if (const char* name = KeyName(key)) return name;
-  char code[8];
-  std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(key & 0xFF));
-  return code;
-}
-
 std::string KeyText(DWORD key, DWORD modifier) {
-  return "key " + KeyLabel(key) + (modifier == 0x2A ? " with Shift" : modifier == 0x1D ? " with Ctrl" : "");
+  return "key " + KeyName(key) + (modifier == 0x2A ? " with Shift" : modifier == 0x1D ? " with Ctrl" : "");
 }
 
 bool Walker::Check(const std::string& after) {
@@ -165,7 +158,7 @@ bool Walker::Press(DWORD key, DWORD modifier, const std::string& vessel) {
   press.vessel = vessel;
   press.key = key;
   press.modifier = modifier;
-  Script(press, vessel + " key " + KeyLabel(key) + (modifier == 0x2A ? " shift" : modifier == 0x1D ? " ctrl" : ""));
+  Script(press, vessel + " key " + KeyName(key) + (modifier == 0x2A ? " shift" : modifier == 0x1D ? " ctrl" : ""));
   context.trail->Until(sim.Time() + sim.StepLength());
   const std::uint64_t before = sim.GetWorld().keysConsumed;
   sim.Step();
@@ -181,7 +174,7 @@ bool Walker::Hold(DWORD key, int frames) {
   hold.key = key;
   hold.value = frames * sim.StepLength();
   Say(KeyText(key, 0) + " held for " + std::to_string(frames) + " frames");
-  Script(hold, std::string(kSubject) + " hold " + KeyLabel(key) + " " + ExactTime(hold.value));
+  Script(hold, std::string(kSubject) + " hold " + KeyName(key) + " " + ExactTime(hold.value));
   context.trail->Until(sim.Time() + hold.value);
   for (int i = 0; i < frames; ++i) {
     sim.Step();

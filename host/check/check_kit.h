@@ -51,7 +51,6 @@ class Rng {
 
 // The modifiers a key is pressed with: none, Shift, Ctrl.
 const DWORD kModifiers[] = {0, 0x2A, 0x1D};
-std::string KeyLabel(DWORD key);                 // "ADD", or "0x5B" for a key without a name
 std::string KeyText(DWORD key, DWORD modifier);  // "key ADD with Shift"
 
 // Drives a simulation the way a key script drives a run (every action is a script event, told to

@@ -48,7 +48,7 @@ class Line {
     return *this;
   }
   Line& Key(int code) {
-    if (const char* name = KeyName(static_cast<unsigned>(code))) return Text(name);
+    if (const char* name = KnownKeyName(static_cast<unsigned>(code))) return Text(name);
     const char* hex = "0123456789ABCDEF";
     const char digits[5] = {'0', 'x', hex[(code >> 4) & 0xF], hex[code & 0xF], '\0'};
     return Text(digits);

@@ -329,7 +329,7 @@ std::string ProgramUsage() {
       "  COMMAND --help            the command's options\n"
       "  --help | --version\n"
       "exit codes: 0 success; 1 bad input (a file, a line, a value); 2 a usage error of the command line;\n"
-      "            3 a module that misbehaved during the run\n";
+      "            3 a module that misbehaved or crashed during the run, or a state no physics reaches\n";
   return text;
 }
 

@@ -395,7 +395,8 @@ TEST(Varnsim, AFailedRunWritesWhatWasAskedForSayingWhy) {
                                 "\"callback\": \"clbkPreStep\"", "\"key\": null",
                                 "\"call\": \"SetThrusterLevel\"", "\"step\": 26",
                                 "\"time\": 0.5\n"};
-  for (const std::string& expected : fields) EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+  for (const std::string& expected : fields)
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
 
   // Rows up to the failing step, then the failure as the last row.
   const std::string csv = Read(trace);
@@ -445,6 +446,9 @@ Process RunProgram(const std::vector<std::string>& args, const std::string& fold
 // A module that crashes in a key callback: the program names the vessel, the module, the callback
 // and the key, removes its temporary files and fails with exit code 3.
 TEST(Varnsim, AModuleCrashIsNamedAndLeavesNothingBehind) {
+#ifdef VARN_SANITIZE
+  GTEST_SKIP() << "the sanitizers catch the module's bad store themselves and end the process first";
+#endif
   Folder folder;
   folder.File("config/vessels/CRASHONKEY.cfg", "Module = CRASHONKEY\n");
   const std::string scenario = folder.File(

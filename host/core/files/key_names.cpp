@@ -1,5 +1,6 @@
 #include "key_names.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace varn {
@@ -54,10 +55,17 @@ bool ScanCodeOf(const std::string& name, unsigned& code) {
   return false;
 }
 
-const char* KeyName(unsigned code) {
+const char* KnownKeyName(unsigned code) {
   for (const NamedKey& key : kKeys)
     if (key.code == code) return key.name;
   return nullptr;
+}
+
+std::string KeyName(unsigned code) {
+  if (const char* name = KnownKeyName(code)) return name;
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", code & 0xFFu);
+  return text;
 }
 
 }  // namespace varn

@@ -20,12 +20,12 @@ TEST(KeyNames, NamesAndScanCodesOfTheKeyboard) {
     unsigned code = 0;
     EXPECT_TRUE(ScanCodeOf(key.name, code)) << key.name;
     EXPECT_EQ(code, key.code) << key.name;
-    EXPECT_STREQ(KeyName(key.code), key.name);
+    EXPECT_EQ(KeyName(key.code), key.name);
   }
   unsigned code = 0;
   EXPECT_TRUE(ScanCodeOf("0x54", code));
   EXPECT_EQ(code, 0x54u);
-  EXPECT_EQ(KeyName(0x54), nullptr);  // no key of its own
+  EXPECT_EQ(KeyName(0x54), "0x54");  // no key of its own
   EXPECT_FALSE(ScanCodeOf("add", code));
   EXPECT_FALSE(ScanCodeOf("0x", code));
 }

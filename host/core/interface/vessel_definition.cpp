@@ -204,7 +204,8 @@ bool FiniteTransform(const VesselRecord& r, const MGROUP_TRANSFORM& transform) {
     case MGROUP_TRANSFORM::ROTATE: {
       const auto& rotate = static_cast<const MGROUP_ROTATE&>(transform);
       const double angle = rotate.angle;
-      return CheckFinite(&r, call, {{"rotation ref", rotate.ref}, {"rotation axis", rotate.axis}, {"rotation angle", angle}});
+      return CheckFinite(&r, call,
+                         {{"rotation ref", rotate.ref}, {"rotation axis", rotate.axis}, {"rotation angle", angle}});
     }
     case MGROUP_TRANSFORM::TRANSLATE:
       return CheckFinite(&r, call, {{"translation shift", static_cast<const MGROUP_TRANSLATE&>(transform).shift}});
@@ -239,7 +240,8 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
                  trans ? "an animation it did not create" : "no transform");
     return nullptr;
   }
-  if (!CheckFinite(r, "AddAnimationComponent", {{"state0", state0}, {"state1", state1}}) || !FiniteTransform(*r, *trans))
+  if (!CheckFinite(r, "AddAnimationComponent", {{"state0", state0}, {"state1", state1}}) ||
+      !FiniteTransform(*r, *trans))
     return nullptr;
   varn::AnimationComponent component;
   component.animation = anim;

@@ -48,7 +48,8 @@ void SetGroupLevel(const ThrusterGroupEntry& group, double level, const char* op
 
 PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass, double efficiency) const {
   VesselRecord* r = Self(this, "CreatePropellantResource");
-  if (!r || !CheckFinite(r, "CreatePropellantResource", {{"maxmass", maxmass}, {"mass", mass}, {"efficiency", efficiency}}))
+  if (!r ||
+      !CheckFinite(r, "CreatePropellantResource", {{"maxmass", maxmass}, {"mass", mass}, {"efficiency", efficiency}}))
     return nullptr;
   varn::PropellantEntry tank;
   tank.maxMass = maxmass;

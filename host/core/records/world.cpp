@@ -86,12 +86,7 @@ void World::Report(const char* format, ...) {
   HostError error{text};
   if (const VesselRecord* vessel = callback.vessel) error.vessel = vessel->name, error.module = vessel->moduleName;
   if (callback.name) error.callback = callback.name;
-  if (callback.key >= 0) {
-    const char* name = KeyName(static_cast<unsigned>(callback.key));
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(callback.key));
-    error.key = name ? name : code;
-  }
+  if (callback.key >= 0) error.key = KeyName(static_cast<unsigned>(callback.key));
   error.step = frame;
   error.time = simTime;
   errors.push_back(std::move(error));
