@@ -149,6 +149,19 @@ std::vector<ReportInput::ScriptLine> ScriptLines(const std::string& script, cons
   return written;
 }
 
+// Where a run's outputs went, one line each, so that a user sees what to open next.
+std::string WrittenOutputs(const CommandLine& cl, bool withSave) {
+  std::string lines;
+  const auto add = [&](const char* what, const std::string& path) {
+    if (!path.empty()) lines += std::string("  ") + what + path + "\n";
+  };
+  if (withSave) add("save    ", cl.save);
+  add("dump    ", cl.dump);
+  add("trace   ", cl.trace);
+  if (!cl.report.empty()) add("report  ", cl.report + "  (open it in a browser)");
+  return lines;
+}
+
 int Run(CommandLine& cl) {
   std::string text, error, script;
   const std::string scenarioPath = cl.scenario;
@@ -282,8 +295,8 @@ int Run(CommandLine& cl) {
     std::fprintf(stderr, "varnsim: %s\n", error.c_str());
     return status == 0 ? kBadInput : status;
   }
-  if (status != 0) std::fputs(summary.c_str(), stderr);
-  else if (!cl.quiet) std::fputs(summary.c_str(), stdout);
+  if (status != 0) std::fputs((summary + WrittenOutputs(cl, false)).c_str(), stderr);
+  else if (!cl.quiet) std::fputs((summary + WrittenOutputs(cl, true)).c_str(), stdout);
   return status;
 }
 
