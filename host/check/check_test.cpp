@@ -29,9 +29,12 @@ Finished Shell(const std::string& command) {
   return run;
 }
 
+// Replays of findings go to a folder of the tests' own, not the working folder.
+std::string ReplayFolder() { return testing::TempDir() + "check_replays"; }
+
 Finished Check(const std::string& arguments) {
-  return Shell(std::string(VARNSIM_PROGRAM) + " check --modules " CHECK_MODULES_DIR " --config " CHECK_CONFIG_DIR " " +
-               arguments);
+  return Shell(std::string(VARNSIM_PROGRAM) + " check --modules " CHECK_MODULES_DIR " --config " CHECK_CONFIG_DIR
+               " --replay-dir " + ReplayFolder() + " " + arguments);
 }
 
 // The line of the report for a class and test.
@@ -106,12 +109,10 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
        "\"callback\": \"clbkPostStep\"", 0, ""},
 #endif
   };
-  const std::string folder = testing::TempDir() + "check_replays";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
     const std::string json = testing::TempDir() + "check_finding.json";
-    const Finished run =
-        Check(std::string(c.className) + " --seed 3 --level 3 --json " + json + " --replay-dir " + folder);
+    const Finished run = Check(std::string(c.className) + " --seed 3 --level 3 --json " + json);
     EXPECT_EQ(run.exitCode, 3) << run.output;
     const std::string line = ReportLine(run.output, c.className, c.test);
     EXPECT_NE(line.find(c.status), std::string::npos) << run.output;
@@ -123,7 +124,7 @@ TEST(Check, NamesTheCauseOfEachMisbehaviourInTheReportTheJsonAndAReplay) {
     // The command that repeats the test finds the same.
     const std::string repeat = RepeatCommand(run.output, c.test);
     ASSERT_NE(repeat, "") << run.output;
-    const Finished again = Shell(repeat);
+    const Finished again = Shell(repeat + " --replay-dir " + ReplayFolder());
     EXPECT_EQ(again.exitCode, 3) << again.output;
     EXPECT_NE(ReportLine(again.output, c.className, c.test).find(c.status), std::string::npos) << again.output;
 
