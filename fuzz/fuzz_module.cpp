@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   if (!blockEnd) blockEnd = end;
   const std::string block(reinterpret_cast<const char*>(data + 1), static_cast<size_t>(blockEnd - data - 1));
 
+  varn::Trail trail;  // what the input did, as the checker keeps it; not needed here
   varn::CheckContext context;
+  context.trail = &trail;
   context.className = className;
   context.modulesDir = VARN_DEFAULT_MODULES_DIR;
   context.configDir = VARN_DEFAULT_CONFIG_DIR;

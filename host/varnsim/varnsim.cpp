@@ -95,6 +95,7 @@ int ListModules(CommandLine& cl) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return kBadInput;
     }
+    for (const std::string& warning : info.warnings) std::fprintf(stderr, "varnsim: warning: %s\n", warning.c_str());
     if (info.moduleName.empty()) continue;
     std::string& list = classesOf[info.moduleName];
     list += (list.empty() ? "" : ", ") + file.first;

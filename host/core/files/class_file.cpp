@@ -1,5 +1,6 @@
 #include "class_file.h"
 
+#include "nearest_name.h"
 #include "number_text.h"
 #include "text.h"
 
@@ -26,6 +27,16 @@ bool ScanNumbers(const std::string& text, double* values, int count) {
   }
   while (*cursor == ' ' || *cursor == '\t') ++cursor;
   return *cursor == '\0';
+}
+
+// "unknown key 'Modul' (did you mean 'Module'?)": a misspelt key is otherwise lost without a
+// trace, and a misspelt Module turns a module's class into a passive one.
+template <class NumberKeys>
+std::string UnknownKey(const std::string& key, const NumberKeys& numberKeys) {
+  std::vector<std::string> known = {"Module", "ClassName", "MeshName", "AnimationNames"};
+  for (const auto& number : numberKeys) known.push_back(number.key);
+  const std::string nearest = NearestName(key, known);
+  return "unknown key '" + key + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
 }
 
 }  // namespace
@@ -128,9 +139,13 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
         }
         start = comma + 1;
       }
+    } else if (EqualNoCase(key, "ClassName")) {
+      // The class's own name, which the file's name already gives.
     } else {
+      bool known = false;
       for (const NumberKey& number : numberKeys) {
         if (!EqualNoCase(key, number.key)) continue;
+        known = true;
         if (!ScanNumbers(value, number.values, number.count)) {
           error = where + key + " needs " + std::to_string(number.count) +
                   (number.count == 1 ? " number" : " numbers") + ", found '" + value + "'";
@@ -147,6 +162,7 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
           info.touchdown = {_V(touchdown[0], touchdown[1], touchdown[2]), _V(touchdown[3], touchdown[4], touchdown[5]),
                             _V(touchdown[6], touchdown[7], touchdown[8])};
       }
+      if (!known) info.warnings.push_back(where + UnknownKey(key, numberKeys));
     }
   }
   return true;

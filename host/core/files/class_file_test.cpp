@@ -60,4 +60,29 @@ TEST(ClassFile, RefusesValuesNoVesselHas) {
   std::remove(path.c_str());
 }
 
+TEST(ClassFile, WarnsOfUnknownKeysWithTheNearestKnownOne) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> warnings;  // after the path
+  };
+  const Case cases[] = {
+      {"ClassName = X\nModule = M\nmeshname = m\n", {}},
+      {"Modul = M\n", {":1: unknown key 'Modul' (did you mean 'Module'?)"}},
+      {"; comment\nSize = 2\nTouchdownPionts = 0 0 0 0 0 0 0 0 0\nColour = red\n",
+       {":3: unknown key 'TouchdownPionts' (did you mean 'TouchdownPoints'?)", ":4: unknown key 'Colour'"}},
+  };
+  const std::string path = testing::TempDir() + "/class_file_keys.cfg";
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    varn::ClassInfo info;
+    std::string error;
+    bool missing = false;
+    ASSERT_TRUE(varn::ReadClassFile(path, info, error, missing)) << error;
+    std::vector<std::string> expected;
+    for (const std::string& warning : c.warnings) expected.push_back(path + warning);
+    EXPECT_EQ(info.warnings, expected) << c.text;
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace

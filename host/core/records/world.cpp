@@ -362,6 +362,7 @@ bool World::FindClass(const std::string& className, ClassInfo& info, std::string
       return false;
     }
   }
+  for (const std::string& warning : info.warnings) Warn("%s", warning.c_str());
   classes[className] = info;
   return true;
 }
