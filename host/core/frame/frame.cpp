@@ -182,15 +182,11 @@ void World::PlaceAttached(VesselRecord& child, int depth) {
   child.heading = HeadingOf(child.rot, child.lon, child.lat);
 }
 
-double World::StepDemand(const VesselRecord& r, const FlightState& state, double dt, double subSteps) const {
-  double rate = subSteps / (dt * kSubStepBudget);
-  const double altitude = length(state.pos) - kEarthRadius;
-  const double descent = -dotp(state.vel, state.pos) / length(state.pos);
-  if (altitude < kAtmosphereTop && descent > 0) {
-    const double height = std::max(TouchdownHeight(r, state.pos, state.rot), 0.0);
-    rate = std::max(rate, descent / (kGroundApproachFraction * height));
-  }
-  return rate;
+double World::GroundApproachRate(const VesselRecord& r) const {
+  const double altitude = length(r.rpos) - kEarthRadius;
+  const double descent = -dotp(r.rvel, r.rpos) / length(r.rpos);
+  if (r.deleted || r.landed || altitude >= kAtmosphereTop || !(descent > 0)) return 0;
+  return descent / (kGroundApproachFraction * std::max(TouchdownHeight(r, r.rpos, r.rot), 0.0));
 }
 
 void World::FlyFree(VesselRecord& r, const FlightState& state, const Loads& applied) {
@@ -212,7 +208,7 @@ void World::FlyFree(VesselRecord& r, const FlightState& state, const Loads& appl
   if (length(r.vrot) * std::max(r.size, 1.0) > kMaxRimSpeed)
     Report("vessel '%s': its spin of %.4g rad/s would tear it apart at step %llu (t = %.4f s): no physics reaches "
            "that state", r.name.c_str(), length(r.vrot), static_cast<unsigned long long>(frame), simTime);
-  const double demand = StepDemand(r, step.next, dt, step.subSteps);
+  const double demand = step.subSteps / (dt * kSubStepBudget);
   if (demand > demandRate) demandRate = demand, demandingSlot = r.slot;
   if (step.touchedDown) {
     r.heading = LandingHeading(r);
@@ -263,16 +259,27 @@ void World::ApplyTimeAcceleration(const std::string& vessel, const std::string& 
 }
 
 void World::LimitTimeAcceleration() {
-  const double demand = demandRate * options.dt * timeAcceleration;
+  // The sub-steps of the last frame's steps, and the vessels coming down to the ground now.
+  double rate = demandRate;
+  std::uint32_t demanding = demandingSlot;
+  const char* why = "its step needs more sub-steps than a frame allows";
+  if (timeAcceleration > 1) {
+    for (std::uint32_t slot : order) {
+      const VesselRecord& r = *slots[slot].record;
+      const double approach = ParentOf(r) ? 0 : GroundApproachRate(r);
+      if (approach > rate) rate = approach, demanding = slot, why = "it is coming down to the ground";
+    }
+  }
+  const double demand = rate * options.dt * timeAcceleration;
   if (demand > 1 && timeAcceleration > 1) {
     // The largest power of ten at which the frame asks no more than it may, and not under 1.
     const double limit = std::max(1.0, std::pow(10, std::floor(std::log10(timeAcceleration / demand) + 1e-9)));
     if (limit >= timeAcceleration) return;
-    const VesselRecord& r = *slots[demandingSlot].record;
+    const VesselRecord& r = *slots[demanding].record;
     accelerationLimit = limit;
     limitingVessel = r.name, limitingClass = r.className;
-    std::fprintf(stderr, "varnsim: time acceleration lowered to x%g at t = %.1f s: vessel '%s' needs shorter steps\n",
-                 limit, simTime, r.name.c_str());
+    std::fprintf(stderr, "varnsim: time acceleration lowered to x%g at t = %.1f s: vessel '%s': %s\n", limit,
+                 simTime, r.name.c_str(), why);
     ApplyTimeAcceleration(limitingVessel, limitingClass);
     return;
   }
@@ -288,7 +295,7 @@ void World::LimitTimeAcceleration() {
       if (r.deleted || r.landed || ParentOf(r)) continue;
       FlightState state;
       state.pos = r.rpos, state.vel = r.rvel, state.rot = r.rot, state.vrot = r.vrot;
-      if (StepDemand(r, state, dt, SubStepsNeeded(r, state, dt)) * dt > 0.5) {
+      if ((SubStepsNeeded(r, state, dt) / (dt * kSubStepBudget) + GroundApproachRate(r)) * dt > 0.5) {
         fits = false;
         break;
       }

@@ -166,8 +166,8 @@ class World {
   // would need more of this one than a frame may ask, lifts the limit when every vessel could
   // take a longer frame again.
   void LimitTimeAcceleration();
-  // What the last frame's most demanding vessel asks per simulated second, in frames' worth:
-  // a frame of dt may ask demandRate × dt <= 1.
+  // What the last frame's most demanding step asks per simulated second, in frames' worth (its
+  // sub-steps against the budget): a frame of dt may ask demandRate × dt <= 1.
   double demandRate = 0;
   std::uint32_t demandingSlot = 0;
   double mjd = 51544.5;
@@ -231,10 +231,9 @@ class World {
   void DeliverKeys();
   void UpdatePhysics();
   void FlyFree(VesselRecord& record, const FlightState& state, const Loads& applied);
-  // What a free vessel's step of dt that needs subSteps asks per simulated second, in frames'
-  // worth: sub-steps against the budget, and in the air the frame against the time it would
-  // take to come down to the ground.
-  double StepDemand(const VesselRecord& record, const FlightState& state, double dt, double subSteps) const;
+  // What a vessel coming down through the air asks per simulated second, in frames' worth: a
+  // frame may span a small part of the time it takes to reach the ground.
+  double GroundApproachRate(const VesselRecord& record) const;
   void PlaceAttached(VesselRecord& record, int depth);
   void CheckStateFinite();  // reports every vessel whose position, velocity or attitude is not finite
   void DrawHud();
