@@ -339,36 +339,51 @@ Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmo
   return loads;
 }
 
+bool IspGivesThrust(double isp) { return isp > 0 && std::isfinite(isp); }
+
+ThrusterOutput ThrusterAt(const ThrusterEntry& thruster, double tankEfficiency, double ambientPressure) {
+  ThrusterOutput out;
+  const double dirLength = length(thruster.dir);
+  if (!(thruster.level > 0) || !(thruster.maxThrust > 0) || !IspGivesThrust(thruster.isp) || !(tankEfficiency > 0) ||
+      !(dirLength > 0) || !std::isfinite(thruster.maxThrust * tankEfficiency * dirLength))
+    return out;
+  double isp = thruster.isp;
+  if (thruster.ispRef > 0 && thruster.pRef > 0)
+    isp = std::max(0.0, isp - (isp - thruster.ispRef) * ambientPressure / thruster.pRef);
+  const double flow = thruster.level * thruster.maxThrust / thruster.isp;
+  out.massFlow = flow / tankEfficiency;
+  out.loads.force = thruster.dir * (flow * isp / dirLength);
+  out.loads.torque = crossp(thruster.pos, out.loads.force);
+  return out;
+}
+
+int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster) {
+  HandleParts parts;
+  if (!thruster.tank || !UnpackHandle(thruster.tank, parts) ||
+      (vessel.propellantGen & kHandleGenerationMask) != parts.kindGeneration ||
+      parts.index >= vessel.propellants.size())
+    return -1;
+  return static_cast<int>(parts.index);
+}
+
 Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt, std::vector<PropellantEntry>& tanks) {
   Loads loads;
   for (const ThrusterEntry& thruster : vessel.thrusters) {
-    if (thruster.level <= 0 || thruster.maxThrust <= 0 || !thruster.tank) continue;
-    HandleParts parts;
-    if (!UnpackHandle(thruster.tank, parts) || (vessel.propellantGen & kHandleGenerationMask) != parts.kindGeneration ||
-        parts.index >= tanks.size())
-      continue;
-    PropellantEntry& tank = tanks[parts.index];
+    const int index = TankIndex(vessel, thruster);
+    if (index < 0 || static_cast<size_t>(index) >= tanks.size()) continue;
+    PropellantEntry& tank = tanks[static_cast<size_t>(index)];
     if (tank.mass <= 0) continue;
-    double isp = thruster.isp;
-    if (thruster.ispRef > 0 && thruster.pRef > 0)
-      isp = std::max(0.0, isp - (isp - thruster.ispRef) * ambientPressure / thruster.pRef);
-    isp *= tank.efficiency;
-    const double thrust = thruster.maxThrust * thruster.level;
+    const ThrusterOutput out = ThrusterAt(thruster, tank.efficiency, ambientPressure);
     double share = 1;  // of the step the tank lasts
-    if (isp > 0) {
-      const double burn = thrust / isp * dt;
-      if (burn >= tank.mass) {
-        share = tank.mass / burn;
-        tank.mass = 0;
-      } else {
-        tank.mass -= burn;
-      }
+    const double burn = out.massFlow * dt;
+    if (burn >= tank.mass) {
+      share = tank.mass / burn;
+      tank.mass = 0;
+    } else {
+      tank.mass -= burn;
     }
-    const double dirLength = length(thruster.dir);
-    if (dirLength <= 0) continue;
-    const VECTOR3 force = thruster.dir * (thrust * share / dirLength);
-    loads.force += force;
-    loads.torque += crossp(thruster.pos, force);
+    loads.force += out.loads.force * share;
+    loads.torque += out.loads.torque * share;
   }
   return loads;
 }

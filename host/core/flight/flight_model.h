@@ -14,8 +14,8 @@
 //   - the pitch and bank moment scales, turning the vessel towards flying along the flow (a
 //     negative scale: tail first), and the rotation drag damping rotation, both growing with
 //     the air's density and the airspeed;
-//   - thrust: level × maximum thrust along each thruster's direction at its position, from a
-//     tank with propellant, which gives thrust / (Isp × efficiency) per second;
+//   - thrust at ambient pressure (ThrusterAt): each thruster's chamber burns a fixed flow,
+//     level × maximum thrust / vacuum Isp, and the back pressure lowers what that flow gives;
 //   - the forces modules added (AddForce) for this step.
 // Motion: Newton's law for the centre of mass, Euler's equations for the rotation with the
 // principal moments of inertia (PMI × mass), attitude as a unit quaternion; see
@@ -63,6 +63,26 @@ const double kMaxSubSteps = 1e6;
 
 // The vessel's mass now: empty mass plus its propellant.
 double VesselMass(const VesselRecord& vessel);
+
+// What one thruster gives now, at its level and the ambient pressure, drawing on a tank of the
+// given efficiency that still holds propellant. Its chamber burns the fixed flow level × maximum
+// thrust / vacuum Isp; the thrust is that flow times the Isp at the ambient pressure, which falls
+// linearly from the vacuum Isp to the reference Isp at the reference pressure (a reference Isp of
+// 0: the same at every pressure) and not below 0. A tank's efficiency is the share of the
+// propellant's impulse it delivers: the rated thrust stays, the flow is divided by it. A thruster
+// whose Isp, thrust, direction or tank efficiency cannot give a sound thrust gives nothing and
+// burns nothing. Pure: the integrator may ask at any instant of a step.
+struct ThrusterOutput {
+  Loads loads;          // force along the thruster's direction and its torque, vessel frame
+  double massFlow = 0;  // kg/s from its tank
+};
+ThrusterOutput ThrusterAt(const ThrusterEntry& thruster, double tankEfficiency, double ambientPressure);
+
+// The index of a thruster's tank among the vessel's tanks; -1 where it has none or a stale one.
+int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster);
+
+// Whether a thruster's vacuum Isp can give thrust at all (above 0 and finite).
+bool IspGivesThrust(double isp);
 
 // Aerodynamic loads on a vessel flying at the given state through the given air.
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air);
