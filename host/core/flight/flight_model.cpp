@@ -168,31 +168,14 @@ double SubStepCount(const VesselRecord& vessel, const FlightState& state, double
   return std::max(1.0, std::ceil(rate * dt));
 }
 
-// The tank a thruster draws from, or null.
-template <class Tanks>
-auto TankOf(const VesselRecord& vessel, const ThrusterEntry& thruster, Tanks& tanks) -> decltype(&tanks[0]) {
-  HandleParts parts;
-  if (!thruster.tank || !UnpackHandle(thruster.tank, parts) ||
-      (vessel.propellantGen & kHandleGenerationMask) != parts.kindGeneration || parts.index >= tanks.size())
-    return nullptr;
-  return &tanks[parts.index];
-}
-
-// One thruster's force along its direction and the propellant it burns per second at an
-// ambient pressure; false when it gives nothing (off, no propellant, no Isp).
-bool ThrusterOutput(const ThrusterEntry& thruster, const PropellantEntry& tank, double pressure, VECTOR3& force,
-                    double& massFlow) {
-  if (thruster.level <= 0 || thruster.maxThrust <= 0 || tank.mass <= 0) return false;
-  double isp = thruster.isp;
-  if (thruster.ispRef > 0 && thruster.pRef > 0)
-    isp = std::max(0.0, isp - (isp - thruster.ispRef) * pressure / thruster.pRef);
-  isp *= tank.efficiency;
-  const double dirLength = length(thruster.dir);
-  if (!(isp > 0) || !(dirLength > 0)) return false;
-  const double thrust = thruster.maxThrust * thruster.level;
-  force = thruster.dir * (thrust / dirLength);
-  massFlow = thrust / isp;
-  return true;
+// One thruster's output at an ambient pressure, from its tank (index) while the tank holds
+// propellant; nothing otherwise.
+ThrusterOutput FiringThruster(const VesselRecord& vessel, const ThrusterEntry& thruster,
+                              const std::vector<PropellantEntry>& tanks, double pressure, int& index) {
+  index = TankIndex(vessel, thruster);
+  if (index < 0 || static_cast<size_t>(index) >= tanks.size() || !(tanks[static_cast<size_t>(index)].mass > 0))
+    return {};
+  return ThrusterAt(thruster, tanks[static_cast<size_t>(index)].efficiency, pressure);
 }
 
 // The thrust of every thruster with propellant at an ambient pressure, the propellant they
@@ -202,22 +185,19 @@ Loads Thrust(const VesselRecord& vessel, double pressure, const std::vector<Prop
   Loads loads;
   massFlow = 0, firstDry = HUGE_VAL;
   for (const ThrusterEntry& thruster : vessel.thrusters) {
-    const PropellantEntry* tank = TankOf(vessel, thruster, tanks);
-    VECTOR3 force;
-    double flow = 0;
-    if (!tank || !ThrusterOutput(thruster, *tank, pressure, force, flow)) continue;
-    loads.force += force;
-    loads.torque += crossp(thruster.pos, force);
-    massFlow += flow;
+    int index = -1;
+    const ThrusterOutput out = FiringThruster(vessel, thruster, tanks, pressure, index);
+    if (!(out.massFlow > 0)) continue;
+    loads += out.loads;
+    massFlow += out.massFlow;
     // Every thruster on the tank draws from it.
     double tankFlow = 0;
     for (const ThrusterEntry& other : vessel.thrusters) {
-      VECTOR3 ignored;
-      double otherFlow = 0;
-      if (TankOf(vessel, other, tanks) == tank && ThrusterOutput(other, *tank, pressure, ignored, otherFlow))
-        tankFlow += otherFlow;
+      int otherIndex = -1;
+      const ThrusterOutput otherOut = FiringThruster(vessel, other, tanks, pressure, otherIndex);
+      if (otherIndex == index) tankFlow += otherOut.massFlow;
     }
-    firstDry = std::min(firstDry, tank->mass / tankFlow);
+    firstDry = std::min(firstDry, tanks[static_cast<size_t>(index)].mass / tankFlow);
   }
   return loads;
 }
@@ -226,11 +206,11 @@ Loads Thrust(const VesselRecord& vessel, double pressure, const std::vector<Prop
 // that the burn empties (to rounding) is left empty.
 void Burn(const VesselRecord& vessel, double pressure, double t, std::vector<PropellantEntry>& tanks) {
   for (const ThrusterEntry& thruster : vessel.thrusters) {
-    PropellantEntry* tank = TankOf(vessel, thruster, tanks);
-    VECTOR3 force;
-    double flow = 0;
-    if (tank && ThrusterOutput(thruster, *tank, pressure, force, flow))
-      tank->mass = flow * t >= tank->mass * (1 - 1e-9) ? 0 : tank->mass - flow * t;
+    int index = -1;
+    const double burn = FiringThruster(vessel, thruster, tanks, pressure, index).massFlow * t;
+    if (!(burn > 0)) continue;
+    PropellantEntry& tank = tanks[static_cast<size_t>(index)];
+    tank.mass = burn >= tank.mass * (1 - 1e-9) ? 0 : tank.mass - burn;
   }
 }
 
