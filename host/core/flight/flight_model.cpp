@@ -390,10 +390,11 @@ FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, 
   double mass = vessel.emptyMass;
   for (const auto& tank : tanks) mass += tank.mass;
   double massFlow = 0, firstDry = 0;
-  const double pressure = vessel.thrusters.empty() ? 0 : AirAt(length(state.pos) - kEarthRadius).pressure;
-  const Loads thrust = Thrust(vessel, pressure, tanks, massFlow, firstDry);
+  const double startPressure = vessel.thrusters.empty() ? 0 : AirAt(length(state.pos) - kEarthRadius).pressure;
+  const Loads thrust = Thrust(vessel, startPressure, tanks, massFlow, firstDry);
 
-  // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a body without torque.
+  // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a
+  // body without torque.
   const bool free = massFlow == 0 && IsZero(thrust) && IsZero(applied);
   const bool above = length(state.pos) - kEarthRadius >= kAtmosphereTop;
   const KeplerArc arc = free && above ? KeplerPropagate(state.pos, state.vel, kEarthGM, dt) : KeplerArc{};
