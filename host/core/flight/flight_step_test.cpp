@@ -136,6 +136,12 @@ TEST(TwoBodyArc, ALowCircularOrbitKeepsKeplersPeriodAtEveryTimeAcceleration) {
   }
 }
 
+// A circular orbit 1500 km up, above the air all the way round.
+FlightState HighOrbit() {
+  const double radius = varn::kEarthRadius + 1500000;
+  return Start(_V(radius, 0, 0), _V(0, 0, std::sqrt(kMu / radius)));
+}
+
 // Angular momentum in global axes, and the rotational energy.
 VECTOR3 Momentum(const FlightState& s, const VECTOR3& inertia) {
   return mul(s.rot, _V(inertia.x * s.vrot.x, inertia.y * s.vrot.y, inertia.z * s.vrot.z));
@@ -150,7 +156,7 @@ TEST(TorqueFree, ATumbleAtTimeAccelerationTenThousandKeepsItsEnergyAndAngularMom
   vessel.pmi = _V(1, 2, 3.5);
   const VECTOR3 inertia = vessel.pmi * 1000;
   // Near the intermediate axis, where a tumble is most sensitive to errors.
-  FlightState state = Start(_V(varn::kEarthRadius + 1500000, 0, 0), _V(0, 0, 6800));
+  FlightState state = HighOrbit();
   state.vrot = _V(0.01, 0.2, 0.02);
   const VECTOR3 momentum = Momentum(state, inertia);
   const double energy = Energy(state, inertia);
@@ -178,7 +184,7 @@ TEST(TorqueFree, AnAxisymmetricBodyPrecessesAtTheRateOfEulersEquations) {
     varn::Loads applied;
   };
   for (const Case& c : {Case{kFrame * 10000, {}}, Case{kFrame * 100, push}}) {
-    FlightState state = Start(_V(varn::kEarthRadius + 1500000, 0, 0), _V(0, 0, 6800));
+    FlightState state = HighOrbit();
     state.vrot = _V(across, 0, w3);
     const VECTOR3 momentum = Momentum(state, inertia);
     const double t = 10 * c.dt;
