@@ -78,11 +78,13 @@ bool World::SetFocus(VesselRecord& record) {
   const OBJHANDLE oldHandle = old ? HandleOf(*old) : nullptr;
   if (old) {
     old->hudCount = 0;
+    CallbackScope scope(*this, *old, "clbkFocusChanged");
     Callbacks(*old)->clbkFocusChanged(false, newHandle, oldHandle);
   }
   focus = record.slot;
   hasFocus = true;
   if (record.hud.size() < kHudCapacity) record.hud.resize(kHudCapacity);
+  CallbackScope scope(*this, record, "clbkFocusChanged");
   Callbacks(record)->clbkFocusChanged(true, newHandle, oldHandle);
   return true;
 }
@@ -92,7 +94,7 @@ int World::KeyDown(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = static_cast<char>(0x80);
   if (modifier) keyState[modifier & 0xFF] = static_cast<char>(0x80);
   if (!target) return 0;
-  CallbackScope scope(*this, *target);
+  CallbackScope scope(*this, *target, "clbkConsumeBufferedKey", static_cast<int>(key));
   const int result = Callbacks(*target)->clbkConsumeBufferedKey(key, true, keyState);
   if (trace) trace->KeyDown(*this, *target, key, result != 0);
   return result;
@@ -103,7 +105,7 @@ int World::KeyUp(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = 0;
   if (modifier) keyState[modifier & 0xFF] = 0;
   if (!target) return 0;
-  CallbackScope scope(*this, *target);
+  CallbackScope scope(*this, *target, "clbkConsumeBufferedKey", static_cast<int>(key));
   return Callbacks(*target)->clbkConsumeBufferedKey(key, false, keyState);
 }
 
@@ -195,23 +197,31 @@ double World::GroundApproachRate(const VesselRecord& r) const {
 
 void World::FlyFree(VesselRecord& r, const FlightState& state, const Loads& applied) {
   const double dt = simStep;
+  auto unsound = [&] {  // the failure just reported is this vessel's
+    errors.back().vessel = r.name, errors.back().module = r.moduleName;
+  };
   const FlightStep step = StepFreeFlight(r, state, applied, dt, r.propellants);
   if (step.subSteps > kMaxSubSteps) {
     Report("vessel '%s': its motion would need %.3g sub-steps in one step of %g s at step %llu (t = %.4f s): no "
            "step follows it soundly", r.name.c_str(), step.subSteps, dt, static_cast<unsigned long long>(frame),
            simTime);
+    unsound();
     return;
   }
   r.rpos = step.next.pos, r.rvel = step.next.vel, r.rot = step.next.rot, r.vrot = step.next.vrot;
   SurfaceCoordinates(r.rpos, r.lon, r.lat, r.altitude);
   const double radius = length(r.rpos);
   const double excess2 = dotp(r.rvel, r.rvel) - 2 * kEarthGM / radius;
-  if (excess2 > kMaxExcessSpeed * kMaxExcessSpeed)
+  if (excess2 > kMaxExcessSpeed * kMaxExcessSpeed) {
     Report("vessel '%s': its speed of %.4g m/s is far past escape at step %llu (t = %.4f s): no physics reaches "
            "that state", r.name.c_str(), length(r.rvel), static_cast<unsigned long long>(frame), simTime);
-  if (length(r.vrot) * std::max(r.size, 1.0) > kMaxRimSpeed)
+    unsound();
+  }
+  if (length(r.vrot) * std::max(r.size, 1.0) > kMaxRimSpeed) {
     Report("vessel '%s': its spin of %.4g rad/s would tear it apart at step %llu (t = %.4f s): no physics reaches "
            "that state", r.name.c_str(), length(r.vrot), static_cast<unsigned long long>(frame), simTime);
+    unsound();
+  }
   const double demand = step.subSteps / (dt * kSubStepBudget);
   if (demand > demandRate) demandRate = demand, demandingSlot = r.slot;
   if (step.touchedDown) {
@@ -347,22 +357,22 @@ void World::DrawHud() {
   spec.Scale = spec.H;
   spec.Markersize = spec.H / 50;
   RecordingSketchpad sketchpad(*target);
-  CallbackScope scope(*this, *target);
+  CallbackScope scope(*this, *target, "clbkDrawHUD");
   static_cast<VESSEL3*>(target->object)->clbkDrawHUD(kHudMode, &spec, &sketchpad);
 }
 
 void World::Step() {
+  ++frame;  // what happens in the frame, keys included, happens at its step
   ApplyScriptEvents();
   LimitTimeAcceleration();
-  simStep = options.dt * timeAcceleration;
+  simStep = NextStepLength();
   DeliverKeys();
   if (VesselRecord* target = FocusVessel()) {
-    CallbackScope scope(*this, *target);
+    CallbackScope scope(*this, *target, "clbkConsumeDirectKey");
     Callbacks(*target)->clbkConsumeDirectKey(keyState);
   }
 
   // Vessels created during the frame join from the next frame on.
-  ++frame;
   const size_t count = order.size();
   for (size_t k = 0; k < count; ++k) {
     Slot& slot = slots[order[k]];
@@ -370,7 +380,7 @@ void World::Step() {
     if (slot.lifecycle != Lifecycle::Running)
       Report("vessel '%s': stepped before its creation ended", slot.record->name.c_str());
     slot.preStepFrame = frame;
-    CallbackScope scope(*this, *slot.record);
+    CallbackScope scope(*this, *slot.record, "clbkPreStep");
     Callbacks(*slot.record)->clbkPreStep(simTime, simStep, mjd);
   }
   UpdatePhysics();
@@ -379,12 +389,11 @@ void World::Step() {
     if (slot.record->deleted) continue;
     if (slot.preStepFrame != frame)
       Report("vessel '%s': clbkPostStep without its clbkPreStep", slot.record->name.c_str());
-    CallbackScope scope(*this, *slot.record);
+    CallbackScope scope(*this, *slot.record, "clbkPostStep");
     Callbacks(*slot.record)->clbkPostStep(simTime, simStep, mjd);
   }
   DrawHud();
-  simTime += simStep;
-  mjd += simStep / 86400.0;
+  AdvanceTime();
   CollectDeletedVessels();
   CheckStateFinite();
   if (trace) trace->Sample(*this);

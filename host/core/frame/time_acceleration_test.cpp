@@ -112,6 +112,7 @@ TEST(TimeAcceleration, AStateNoPhysicsReachesFailsTheRunNamingTheVessel) {
     sim->Step();
     ASSERT_FALSE(sim->Errors().empty()) << c.what;
     EXPECT_NE(sim->Errors().front().message.find("vessel 'P'"), std::string::npos) << c.what;
+    EXPECT_EQ(sim->Errors().front().vessel, "P") << c.what;
     EXPECT_NE(sim->Errors().front().message.find(c.message), std::string::npos) << sim->Errors().front().message;
   }
 }
