@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -43,10 +43,8 @@ Splashdown FlyEntry(double dt, double acceleration) {
 TEST(EntryDemo, SplashesDownAtTheSameTimeWhateverTheStepLength) {
   const Splashdown reference = FlyEntry(0.02, 100);
   ASSERT_GT(reference.time, 0);
-  std::printf("splashdown at %.1f s, %.2f m/s\n", reference.time, reference.descentRate);
   for (double dt : {0.05, 0.1}) {
     const Splashdown run = FlyEntry(dt, 100);
-    std::printf("dt %g: splashdown at %.1f s, %.2f m/s\n", dt, run.time, run.descentRate);
     EXPECT_NEAR(run.time, reference.time, 0.01 * reference.time) << "--dt " << dt;
     EXPECT_NEAR(run.descentRate, reference.descentRate, 0.05 * reference.descentRate) << "--dt " << dt;
   }
@@ -55,9 +53,8 @@ TEST(EntryDemo, SplashesDownAtTheSameTimeWhateverTheStepLength) {
 TEST(EntryDemo, AskedForTimeAccelerationTenThousandComesDownAsAtHundred) {
   const Splashdown reference = FlyEntry(0.02, 100);
   const Splashdown fast = FlyEntry(0.02, 10000);
-  std::printf("x100: %.1f s %.2f m/s; x10000: %.1f s %.2f m/s, ran up to x%g\n", reference.time,
-              reference.descentRate, fast.time, fast.descentRate, fast.maxAcceleration);
   ASSERT_GT(fast.time, 0);
+  EXPECT_LT(fast.maxAcceleration, 10000);  // the host held it back for the fall through the air
   EXPECT_NEAR(fast.time, reference.time, 0.01 * reference.time);
   EXPECT_NEAR(fast.descentRate, reference.descentRate, 0.05 * reference.descentRate);
 }
