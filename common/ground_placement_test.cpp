@@ -28,7 +28,7 @@ struct Fixture {
     scenario.AddLanded("G", "GROUND", -80.6, 28.6, 90);
     if (withPad) scenario.AddLanded("LP39_VARN", "LaunchPad", -80.6, 28.6 + 50.0 / 111195.0, 0);
     std::string error;
-    EXPECT_TRUE(sim->LoadScenarioText(scenario.Text(), "ground.scn", error)) << error;
+    varn::StopUnlessLoaded(sim->LoadScenarioText(scenario.Text(), "ground.scn", error), error);
     vessel = static_cast<VESSEL2*>(sim->Interface("G"));
   }
   // A status record moved to new surface coordinates (radians).

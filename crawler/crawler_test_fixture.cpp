@@ -53,7 +53,7 @@ std::unique_ptr<varn::Simulation> LoadLinked(const std::string& scenarioText, va
   launcherEntries.exit = [](VESSEL* v) { delete v; };
   sim->RegisterClass("TestLauncher", "TestLauncher", launcherEntries);
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioText(scenarioText, "test.scn", error)) << error;
+  varn::StopUnlessLoaded(sim->LoadScenarioText(scenarioText, "test.scn", error), error);
   return sim;
 }
 

@@ -67,7 +67,7 @@ TEST(Smokestack, SavesOnlyTheHostLinesAndRoundTrips) {
   }
   const auto block = first.substr(first.find("Mast1:SMOKESTACK"));
   EXPECT_EQ(block.substr(0, block.find("END\n")),
-            "Mast1:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6043000000 28.6085000000\n  HEADING 45.000000\n");
+            "Mast1:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6043 28.6085\n  HEADING 45\n");
   auto again = varn::LoadTestScenario(first);
   EXPECT_EQ(again->SaveScenario(), first);
 }

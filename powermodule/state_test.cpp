@@ -36,7 +36,7 @@ TEST(PpbState, OwnLinesFirstInTheirOrderThenTheHosts) {
   ASSERT_GT(lines.size(), own.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(own.size())), own);
   EXPECT_EQ(lines[own.size()], "  STATUS Orbiting Earth");
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "  PRPLEVEL 0:1.000000"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  PRPLEVEL 0:1"), lines.end());
 }
 
 // Each line read alone, then saved: keywords in any case, values that do not scan leaving their

@@ -71,7 +71,7 @@ std::unique_ptr<Simulation> LoadTower(const TowerScenario& scenario, HostOptions
   builder.Focus(kTowerName);
 
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioText(builder.Text(), "tower.scn", error)) << error;
+  varn::StopUnlessLoaded(sim->LoadScenarioText(builder.Text(), "tower.scn", error), error);
   return sim;
 }
 

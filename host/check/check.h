@@ -1,6 +1,7 @@
 // `varnsim check`: runs the tests of check_tests.h on each vessel class named, each test in a
 // child process, and reports PASSED, FAILED, SKIPPED, WARNING, CRASHED or TIMEOUT with the time
-// each took and, for what went wrong, the command that repeats it.
+// each took and, for what went wrong, its cause, the command that repeats the test and a replay
+// (a scenario and key script that `varnsim run` runs to the moment it was seen).
 #pragma once
 
 namespace varn {

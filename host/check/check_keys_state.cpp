@@ -1,7 +1,9 @@
 // The keys test (every key in states that random walks reach) and the state test (save and load
 // round trips, malformed values for the module's own scenario keys).
 #include "check_kit.h"
+#include "check_state_values.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -12,7 +14,7 @@ namespace {
 
 // A seeded walk, then every scan code down and up, plain, with Shift and with Ctrl.
 bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::string& phase,
-                  std::vector<int>& consumed, std::string& problem) {
+                  std::vector<int>& consumed, std::string& problem, Finding& finding) {
   std::string error;
   // Every other walk starts near the pad.
   auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, seed % 2 == 1), error);
@@ -20,8 +22,8 @@ bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::st
     problem = "the vessel does not load: " + error;
     return false;
   }
-  Walker walker(*sim);
-  walker.beforePress = [&context, &phase](const std::string& key) { context.phase(phase + ", " + key); };
+  Walker walker(context, *sim);
+  walker.activity = phase;
   Rng rng(seed);
   bool ok = walker.RandomWalk(rng, 20 * context.level);
   for (DWORD key = 0; ok && key < 256; ++key) {
@@ -34,6 +36,7 @@ bool WalkAndSweep(const CheckContext& context, std::uint64_t seed, const std::st
   }
   consumed = walker.consumed;
   problem = walker.problem;
+  finding = walker.finding;
   return ok;
 }
 
@@ -102,16 +105,76 @@ std::string Printable(const std::string& text) {
   return text.size() > 40 ? out + "... (" + std::to_string(text.size()) + " bytes)" : out;
 }
 
-// Saves, loads the save into a new simulation and saves again: the two saves must be the same.
-bool RoundTrip(const CheckContext& context, const std::string& saved, std::string& problem) {
+// A state of the vessel reached by a walk and what it saved there.
+struct SavedState {
+  std::string where;
+  std::string text;
+  std::vector<RecordValue> values;  // the host's record when it saved
+  size_t scriptLines = 0;           // of the walk's script, up to this state
+  double time = 0;
+};
+
+// The scenario without the subject's block line number index (0 = the first line of the block).
+std::string WithoutLine(const std::string& scenario, size_t index) {
+  std::istringstream in(scenario);
+  std::string out;
+  bool inside = false;
+  size_t number = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (inside && line == "END") inside = false;
+    if (inside && number++ == index) continue;
+    if (!inside && line.compare(0, std::string(kSubject).size() + 1, std::string(kSubject) + ":") == 0) inside = true;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The line of the saved block that gives the value its loaded state: the one whose absence
+// changes that value. Empty if no line does (the save has nothing that carries it).
+std::string CarrierLine(const CheckContext& context, const std::string& saved, const std::string& name,
+                        const std::string& loaded) {
+  const std::vector<std::string> lines = BlockLines(saved, kSubject);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string error;
+    auto sim = LoadSubject(context, WithoutLine(saved, i), error);
+    if (!sim) continue;
+    for (const RecordValue& value : RecordValues(*sim, kSubject))
+      if (value.name == name && ValueText(value) != loaded) return lines[i];
+  }
+  return "";
+}
+
+// The values of a record that the module is not documented to leave out of its save.
+std::vector<RecordValue> Compared(const CheckContext& context, std::vector<RecordValue> values) {
+  for (const Expectation& expected : Expectations()) {
+    if (!expected.values || context.moduleName != expected.module || std::string("state") != expected.test) continue;
+    const std::string prefix = expected.values;
+    auto documented = [&prefix](const RecordValue& v) { return v.name.compare(0, prefix.size(), prefix) == 0; };
+    values.erase(std::remove_if(values.begin(), values.end(), documented), values.end());
+  }
+  return values;
+}
+
+// Loads a save into a new simulation: the host's record must be the one that was saved, within
+// the tolerance; and saving again must give the same text.
+bool RoundTrip(const CheckContext& context, const SavedState& state, std::string& problem, Finding& finding) {
   std::string error;
-  auto sim = LoadSubject(context, saved, error);
+  auto sim = LoadSubject(context, state.text, error);
   if (!sim) {
     problem = "the save does not load back: " + error;
     return false;
   }
+  std::string name;
+  if (FirstValueDifference(state.values, Compared(context, RecordValues(*sim, kSubject)), context.tolerance, name,
+                           finding.expected, finding.observed)) {
+    sim.reset();  // one simulation at a time
+    const std::string line = CarrierLine(context, state.text, name, finding.observed);
+    problem = "saved and loaded, " + name + " is " + finding.observed + ", was " + finding.expected + " (" +
+              (line.empty() ? "no saved line carries it" : "carried by the saved line '" + line + "'") + ")";
+    return false;
+  }
   const std::string again = sim->SaveScenario();
-  const std::string difference = FirstDifference(saved, again);
+  const std::string difference = FirstDifference(state.text, again);
   if (!difference.empty()) problem = "saved, loaded and saved again, the save changed: " + difference;
   return difference.empty();
 }
@@ -126,7 +189,7 @@ bool Malformed(const CheckContext& context, const std::string& scenario, const s
       problem = what + ": the scenario does not load: " + error;
       return false;
     }
-    Walker walker(*sim);
+    Walker walker(context, *sim);
     if (!walker.Check("loading") || !walker.Steps(5)) {
       problem = what + ": " + walker.problem;
       return false;
@@ -151,10 +214,11 @@ Outcome CheckKeys(const CheckContext& context) {
     const std::string walk = "walk " + std::to_string(w + 1) + " of " + std::to_string(walks);
     std::vector<int> first, second;
     std::string problem;
-    if (!WalkAndSweep(context, context.seed + w, walk + " then every key", first, problem))
-      return Fail("walk " + std::to_string(w + 1) + ", " + problem);
-    if (!WalkAndSweep(context, context.seed + w, walk + " again", second, problem))
-      return Fail("walk " + std::to_string(w + 1) + " repeated, " + problem);
+    Finding finding;
+    if (!WalkAndSweep(context, context.seed + w, walk + " then every key", first, problem, finding))
+      return Fail("walk " + std::to_string(w + 1) + ", " + problem, finding);
+    if (!WalkAndSweep(context, context.seed + w, walk + " again", second, problem, finding))
+      return Fail("walk " + std::to_string(w + 1) + " repeated, " + problem, finding);
     for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
       if (first[i] != second[i])
         return Fail("walk " + std::to_string(w + 1) + ": press " + std::to_string(i + 1) + " was " +
@@ -175,28 +239,42 @@ Outcome CheckState(const CheckContext& context) {
     context.phase(w == 0 ? std::string("the state as loaded, then each key: save, load, save")
                          : "walk " + std::to_string(w) + ", then each key: save, load, save");
     std::string error;
-    std::vector<std::pair<std::string, std::string>> saves;  // where, what
+    std::vector<SavedState> saves;
+    Replay walk;
     {
       auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, false, w % 2 == 1), error);
       if (!sim) return Fail("the vessel does not load: " + error);
-      Walker walker(*sim);
+      Walker walker(context, *sim);
       Rng rng(context.seed + static_cast<std::uint64_t>(w));
-      if (!walker.RandomWalk(rng, w == 0 ? 0 : 10 * context.level)) return Fail(walker.problem);
+      if (!walker.RandomWalk(rng, w == 0 ? 0 : 10 * context.level)) return Fail(walker.problem, walker.finding);
       const std::string start = w == 0 ? "as loaded" : "after walk " + std::to_string(w) + (w % 2 ? " near the pad" : "");
-      saves.emplace_back(start, sim->SaveScenario());
-      (w == 0 ? first : last) = saves.back().second;
+      auto save = [&](const std::string& where) {
+        saves.push_back(SavedState{where, sim->SaveScenario(), Compared(context, RecordValues(*sim, kSubject)),
+                                   context.trail->Now().script.size(), sim->Time()});
+      };
+      save(start);
+      (w == 0 ? first : last) = saves.back().text;
       for (DWORD key = 1; key < 256; ++key) {
         for (DWORD modifier : kModifiers) {
           if (context.level < 7 && modifier == 0x1D) continue;
-          if (!walker.Press(key, modifier)) return Fail(start + ", " + walker.problem);
-          saves.emplace_back(start + " and " + KeyText(key, modifier), sim->SaveScenario());
+          if (!walker.Press(key, modifier)) return Fail(start + ", " + walker.problem, walker.finding);
+          save(start + " and " + KeyText(key, modifier));
         }
       }
+      walk = context.trail->Now();
     }
-    for (const auto& save : saves) {
-      problem = NonFiniteSaved(save.second);
-      if (problem.empty()) RoundTrip(context, save.second, problem);
-      if (!problem.empty()) return Fail(save.first + ", " + problem);
+    for (const SavedState& save : saves) {
+      Finding finding;
+      problem = NonFiniteSaved(save.text);
+      if (problem.empty()) RoundTrip(context, save, problem, finding);
+      if (!problem.empty()) {
+        // The replay reaches the state that was saved; the save is kept beside it.
+        finding.replay = walk;
+        finding.replay.script.resize(save.scriptLines);
+        finding.replay.until = save.time;
+        finding.replay.saved = save.text;
+        return Fail(save.where + ", " + problem, finding);
+      }
       ++trips;
     }
   }

@@ -2,6 +2,8 @@
 
 #include "class_file.h"
 #include "file_system.h"
+#include "key_names.h"
+#include "world.h"
 
 #include <sys/stat.h>
 
@@ -59,9 +61,35 @@ HostOptions SubjectOptions(const CheckContext& context, double dt, bool filesInM
   return options;
 }
 
+namespace {
+
+// What the cost of a class is weighed against: a vessel that defines its size, mass and stance
+// and does nothing else.
+class EmptyVessel : public VESSEL2 {
+ public:
+  using VESSEL2::VESSEL2;
+  void clbkSetClassCaps(FILEHANDLE) override {
+    SetSize(10);
+    SetEmptyMass(1000);
+    SetTouchdownPoints(_V(0, 0, 5), _V(-5, 0, -5), _V(5, 0, -5));
+  }
+};
+
+VESSEL* CreateEmptyVessel(OBJHANDLE handle, int flightModel) { return new EmptyVessel(handle, flightModel); }
+void DestroyEmptyVessel(VESSEL* vessel) { delete static_cast<EmptyVessel*>(vessel); }
+
+}  // namespace
+
+const char* const kEmptyClass = "CheckEmptyVessel";
+
 std::unique_ptr<Simulation> LoadSubject(const CheckContext& context, const std::string& text, std::string& error,
                                         double dt, bool filesInMemory) {
+  context.trail->Begin(text, dt);
   auto sim = std::make_unique<Simulation>(SubjectOptions(context, dt, filesInMemory));
+  ModuleEntries empty;
+  empty.init = CreateEmptyVessel;
+  empty.exit = DestroyEmptyVessel;
+  sim->RegisterClass(kEmptyClass, "varnsim check", empty);
   if (!sim->LoadScenarioText(text, "check.scn", error)) return nullptr;
   return sim;
 }
@@ -74,55 +102,110 @@ std::uint64_t Rng::Next() {
 }
 
 std::string KeyText(DWORD key, DWORD modifier) {
-  char text[48];
-  std::snprintf(text, sizeof text, "key 0x%02X%s", static_cast<unsigned>(key),
-                modifier == 0x2A ? " with Shift" : modifier == 0x1D ? " with Ctrl" : "");
-  return text;
+  return "key " + KeyName(key) + (modifier == 0x2A ? " with Shift" : modifier == 0x1D ? " with Ctrl" : "");
 }
 
 bool Walker::Check(const std::string& after) {
   char when[48];
   std::snprintf(when, sizeof when, " (at %.3f s)", sim.Time());
+  std::string bad;
+  if (!sim.Errors().empty()) bad = "the host saw: " + sim.Errors().front().message;
+  else bad = NonFiniteState(sim);
+  if (bad.empty()) return true;
+  problem = "after " + after + when + ", " + bad;
+  finding = FindingNow(context, sim, bad);
   if (!sim.Errors().empty()) {
-    problem = "after " + after + when + " the host saw: " + sim.Errors().front().message;
-    return false;
+    const HostError& error = sim.Errors().front();
+    finding.callback = error.callback + (error.key.empty() ? "" : " (key " + error.key + ")") +
+                       (error.vessel.empty() ? "" : " of vessel '" + error.vessel + "'");
   }
-  const std::string bad = NonFiniteState(sim);
-  if (!bad.empty()) {
-    problem = "after " + after + when + ": " + bad;
-    return false;
-  }
-  return true;
+  return false;
 }
 
-bool Walker::Press(DWORD key, DWORD modifier) {
-  if (beforePress) {
-    char when[32];
-    std::snprintf(when, sizeof when, " at %.3f s", sim.Time());
-    beforePress(KeyText(key, modifier) + when);
+Finding FindingNow(const CheckContext& context, const Simulation& sim, const std::string& observed) {
+  Finding finding;
+  finding.observed = observed;
+  finding.replay = context.trail->Now();
+  finding.replay.until = sim.Time();
+  return finding;
+}
+
+void Walker::Say(const std::string& action) {
+  char when[32];
+  std::snprintf(when, sizeof when, " at %.3f s", sim.Time());
+  if (!activity.empty()) context.phase(activity + ", " + action + when);
+}
+
+void Walker::Script(ScriptEvent event, const std::string& line) {
+  event.time = sim.Time();
+  context.trail->Event(ExactTime(event.time) + " " + line);
+  sim.AddScriptEvent(event);
+}
+
+bool Walker::TakesKeys(const std::string& vessel) {
+  const VesselRecord* record = sim.Find(vessel);
+  return record && record->focusEnabled;
+}
+
+bool Walker::Press(DWORD key, DWORD modifier, const std::string& vessel) {
+  if (!TakesKeys(vessel)) {  // no key reaches a vessel that refuses the focus, in a run either
+    consumed.push_back(0);
+    return Steps(1);
   }
-  consumed.push_back(sim.PressKey(key, modifier));
+  Say(KeyText(key, modifier));
+  ScriptEvent press;
+  press.kind = ScriptEvent::Kind::Key;
+  press.vessel = vessel;
+  press.key = key;
+  press.modifier = modifier;
+  Script(press, vessel + " key " + KeyName(key) + (modifier == 0x2A ? " shift" : modifier == 0x1D ? " ctrl" : ""));
+  context.trail->Until(sim.Time() + sim.StepLength());
+  const std::uint64_t before = sim.GetWorld().keysConsumed;
   sim.Step();
+  consumed.push_back(sim.GetWorld().keysConsumed != before);
   return Check(KeyText(key, modifier) + " down and up");
 }
 
 bool Walker::Hold(DWORD key, int frames) {
-  sim.SetKeyHeld(key, true);
-  bool ok = true;
-  for (int i = 0; ok && i < frames; ++i) {
+  if (!TakesKeys(kSubject)) return Steps(frames);
+  ScriptEvent hold;
+  hold.kind = ScriptEvent::Kind::Hold;
+  hold.vessel = kSubject;
+  hold.key = key;
+  hold.value = frames * sim.StepLength();
+  Say(KeyText(key, 0) + " held for " + std::to_string(frames) + " frames");
+  Script(hold, std::string(kSubject) + " hold " + KeyName(key) + " " + ExactTime(hold.value));
+  context.trail->Until(sim.Time() + hold.value);
+  for (int i = 0; i < frames; ++i) {
     sim.Step();
-    ok = Check(KeyText(key, 0) + " held for " + std::to_string(i + 1) + " frames");
+    if (!Check(KeyText(key, 0) + " held for " + std::to_string(i + 1) + " frames")) return false;
   }
-  sim.SetKeyHeld(key, false);
-  return ok;
+  return true;
 }
 
 bool Walker::Steps(int frames) {
+  context.trail->Until(sim.Time() + frames * sim.StepLength());
   for (int i = 0; i < frames; ++i) {
     sim.Step();
     if (!Check(std::to_string(i + 1) + " steps")) return false;
   }
   return true;
+}
+
+void Walker::Accelerate(double factor) {
+  ScriptEvent accelerate;
+  accelerate.kind = ScriptEvent::Kind::Accel;
+  accelerate.vessel = "-";
+  accelerate.value = factor;
+  Script(accelerate, "- accel " + ExactTime(factor));
+}
+
+void Walker::Focus(const std::string& vessel) {
+  if (!TakesKeys(vessel)) return;
+  ScriptEvent focus;
+  focus.kind = ScriptEvent::Kind::Focus;
+  focus.vessel = vessel;
+  Script(focus, vessel + " focus");
 }
 
 namespace {
@@ -161,37 +244,48 @@ namespace {
 
 bool Finite(const VECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-std::string Describe(const VesselRecord& r, const std::string& what) { return "vessel '" + r.name + "': " + what; }
+const char* NotFinite(double value) { return std::isnan(value) ? "is NaN" : "is infinite"; }
+const char* NotFinite(const VECTOR3& v) { return NotFinite(std::isfinite(v.x) ? std::isfinite(v.y) ? v.z : v.y : v.x); }
+
+std::string Describe(const VesselRecord& r, const std::string& what, const char* how) {
+  return "vessel '" + r.name + "': " + what + " " + how;
+}
 
 }  // namespace
 
 std::string NonFiniteState(Simulation& sim) {
   for (const VesselRecord* vessel : sim.Vessels()) {
     const VesselRecord& r = *vessel;
+    auto index = [](const char* what, size_t i) { return std::string(what) + " " + std::to_string(i); };
     for (size_t i = 0; i < r.animations.size(); ++i)
       if (!std::isfinite(r.animations[i].state))
-        return Describe(r, "animation " + std::to_string(i) + " state " + std::to_string(r.animations[i].state));
+        return Describe(r, index("animation", i) + " state", NotFinite(r.animations[i].state));
     for (size_t i = 0; i < r.thrusters.size(); ++i)
-      if (!std::isfinite(r.thrusters[i].level)) return Describe(r, "thruster " + std::to_string(i) + " level");
+      if (!std::isfinite(r.thrusters[i].level))
+        return Describe(r, index("thruster", i) + " level", NotFinite(r.thrusters[i].level));
     for (size_t i = 0; i < r.propellants.size(); ++i)
-      if (!std::isfinite(r.propellants[i].mass)) return Describe(r, "propellant " + std::to_string(i) + " mass");
+      if (!std::isfinite(r.propellants[i].mass))
+        return Describe(r, index("propellant", i) + " mass", NotFinite(r.propellants[i].mass));
     for (size_t i = 0; i < r.meshes.size(); ++i)
-      if (!Finite(r.meshes[i].offset)) return Describe(r, "mesh " + std::to_string(i) + " offset");
+      if (!Finite(r.meshes[i].offset)) return Describe(r, index("mesh", i) + " offset", NotFinite(r.meshes[i].offset));
     for (size_t i = 0; i < r.attachments.size(); ++i) {
       const AttachmentEntry& a = r.attachments[i];
-      if (!Finite(a.pos) || !Finite(a.dir) || !Finite(a.rot))
-        return Describe(r, "attachment point " + std::to_string(i) + " position or direction");
+      for (const VECTOR3* v : {&a.pos, &a.dir, &a.rot})
+        if (!Finite(*v)) return Describe(r, index("attachment point", i) + " position or direction", NotFinite(*v));
     }
     for (size_t i = 0; i < r.beacons.size(); ++i)
       if (r.beacons[i] && r.beacons[i]->pos && !Finite(*r.beacons[i]->pos))
-        return Describe(r, "beacon " + std::to_string(i) + " position");
+        return Describe(r, index("beacon", i) + " position", NotFinite(*r.beacons[i]->pos));
     for (size_t i = 0; i < r.touchdown.size(); ++i)
-      if (!Finite(r.touchdown[i].pos)) return Describe(r, "touchdown point " + std::to_string(i));
-    if (!std::isfinite(r.lon) || !std::isfinite(r.lat) || !std::isfinite(r.heading) || !std::isfinite(r.altitude) ||
-        !Finite(r.rpos) || !Finite(r.rvel) || !Finite(r.vrot))
-      return Describe(r, "position, heading, velocity or rotation");
-    if (!Finite(r.cameraOffset) || !Finite(r.cameraDirection)) return Describe(r, "camera offset or direction");
-    if (!std::isfinite(r.emptyMass) || !std::isfinite(r.size)) return Describe(r, "mass or size");
+      if (!Finite(r.touchdown[i].pos)) return Describe(r, index("touchdown point", i), NotFinite(r.touchdown[i].pos));
+    for (double value : {r.lon, r.lat, r.heading, r.altitude})
+      if (!std::isfinite(value)) return Describe(r, "position or heading", NotFinite(value));
+    for (const VECTOR3* v : {&r.rpos, &r.rvel, &r.vrot})
+      if (!Finite(*v)) return Describe(r, "position, velocity or rotation", NotFinite(*v));
+    for (const VECTOR3* v : {&r.cameraOffset, &r.cameraDirection})
+      if (!Finite(*v)) return Describe(r, "camera offset or direction", NotFinite(*v));
+    for (double value : {r.emptyMass, r.size})
+      if (!std::isfinite(value)) return Describe(r, "mass or size", NotFinite(value));
   }
   return "";
 }
@@ -253,6 +347,6 @@ bool IsHostKey(const std::string& key) {
 }
 
 Outcome Pass(const std::string& message) { return Outcome{Verdict::Passed, message}; }
-Outcome Fail(const std::string& message) { return Outcome{Verdict::Failed, message}; }
+Outcome Fail(const std::string& message, const Finding& finding) { return Outcome{Verdict::Failed, message, finding}; }
 
 }  // namespace varn

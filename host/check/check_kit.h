@@ -6,7 +6,6 @@
 #include "simulation.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,8 @@ namespace varn {
 // 200 m (or 30 m) east of it, for vessels that look for the pad.
 extern const char* const kSubject;
 extern const char* const kPadClass;
+// A class served by the checker itself whose vessels do nothing, to weigh other classes against.
+extern const char* const kEmptyClass;
 std::string SubjectName(int index);  // 0 -> "Subject"
 bool PadAvailable(const CheckContext& context);
 
@@ -32,7 +33,8 @@ std::string SubjectScenario(const CheckContext& context, const std::string& clas
 // on disk in the working folder.
 HostOptions SubjectOptions(const CheckContext& context, double dt = 0.02, bool filesInMemory = true);
 
-// Loads a scenario; null with the host's message in error if it does not load.
+// Loads a scenario, which begins the test's trail; null with the host's message in error if it
+// does not load.
 std::unique_ptr<Simulation> LoadSubject(const CheckContext& context, const std::string& text, std::string& error,
                                         double dt = 0.02, bool filesInMemory = true);
 
@@ -49,29 +51,42 @@ class Rng {
 
 // The modifiers a key is pressed with: none, Shift, Ctrl.
 const DWORD kModifiers[] = {0, 0x2A, 0x1D};
-std::string KeyText(DWORD key, DWORD modifier);  // "key 0x25 with Shift"
+std::string KeyText(DWORD key, DWORD modifier);  // "key ADD with Shift"
 
-// Drives the focus vessel of a simulation and checks after every action that the host saw no
-// misbehaviour and that every state is finite. Each buffered key press's consumed result is
-// appended to consumed.
+// Drives a simulation the way a key script drives a run (every action is a script event, told to
+// the test's trail) and checks after every frame that the host saw no misbehaviour and that every
+// state is finite. Whether each press was consumed is appended to consumed.
 class Walker {
  public:
-  explicit Walker(Simulation& sim) : sim(sim) {}
-  // One press: key-down now, key-up with the next frame, which is stepped.
-  bool Press(DWORD key, DWORD modifier);
+  Walker(const CheckContext& context, Simulation& sim) : sim(sim), context(context) {}
+  // One press of a key to a vessel (the focus moves to it first): key-down in the next frame,
+  // key-up in the one after; the next frame is stepped.
+  bool Press(DWORD key, DWORD modifier, const std::string& vessel = kSubject);
   bool Hold(DWORD key, int frames);
   bool Steps(int frames);
+  void Accelerate(double factor);            // from the next frame on
+  void Focus(const std::string& vessel);     // in the next frame
   // A seeded random walk of presses (every scan code, plain, Shift or Ctrl), holds and steps.
   bool RandomWalk(Rng& rng, int actions, int maxSteps = 60);
-  // Checks the simulation now; false with problem set if something is wrong.
+  // Checks the simulation now; false with problem and finding set if something is wrong.
   bool Check(const std::string& after);
 
   Simulation& sim;
-  // Told of each key before it is pressed, so that a crash can be placed on the key.
-  std::function<void(const std::string&)> beforePress;
+  // When set, each press says what it is in the test's phase: "<activity>, key K at 1.2 s".
+  std::string activity;
   std::vector<int> consumed;
   std::string problem;
+  Finding finding;
+
+ private:
+  void Script(ScriptEvent event, const std::string& line);
+  void Say(const std::string& action);  // in the phase, where there is an activity
+  bool TakesKeys(const std::string& vessel);
+  const CheckContext& context;
 };
+
+// A finding of what is seen now in a simulation, replayed by the test's trail up to now.
+Finding FindingNow(const CheckContext& context, const Simulation& sim, const std::string& observed);
 
 // The first value of any vessel's record that is not finite, described; empty if all are.
 std::string NonFiniteState(Simulation& sim);
@@ -85,6 +100,6 @@ std::vector<std::string> BlockLines(const std::string& scenario, const std::stri
 bool IsHostKey(const std::string& key);
 
 Outcome Pass(const std::string& message = "");
-Outcome Fail(const std::string& message);
+Outcome Fail(const std::string& message, const Finding& finding = {});
 
 }  // namespace varn

@@ -44,15 +44,18 @@ Outcome Independence(const CheckContext& context) {
   {
     auto sim = LoadSubject(context, text, error);
     if (!sim) return Fail("two instances do not load: " + error);
-    Walker walker(*sim);
+    Walker walker(context, *sim);
     Rng rng(context.seed);
-    if (!walker.RandomWalk(rng, 20 * context.level)) return Fail("two instances, keys to the first: " + walker.problem);
+    if (!walker.RandomWalk(rng, 20 * context.level))
+      return Fail("two instances, keys to the first: " + walker.problem, walker.finding);
     otherPose = Pose(*sim, other);
     frames = sim->GetWorld().frame;
   }
   auto sim = LoadSubject(context, text, error);
   if (!sim) return Fail("two instances do not load: " + error);
-  while (sim->GetWorld().frame < frames) sim->Step();
+  Walker quiet(context, *sim);
+  if (!quiet.Steps(static_cast<int>(frames - sim->GetWorld().frame)))
+    return Fail("two instances, no keys: " + quiet.problem, quiet.finding);
   const std::vector<double> quietPose = Pose(*sim, other);
   for (size_t i = 0; i < quietPose.size() && i < otherPose.size(); ++i) {
     if (otherPose[i] != quietPose[i]) {
@@ -105,10 +108,10 @@ Outcome CheckLifecycle(const CheckContext& context) {
   {
     auto sim = LoadSubject(context, SubjectScenario(context, context.className, 1, {}, true), error);
     if (!sim) return Fail("a vessel with an empty scenario block does not load: " + error);
-    Walker walker(*sim);
-    if (!walker.Steps(10)) return Fail("an empty scenario block, " + walker.problem);
+    Walker walker(context, *sim);
+    if (!walker.Steps(10)) return Fail("an empty scenario block, " + walker.problem, walker.finding);
     sim->SaveScenario();
-    if (!walker.Check("saving")) return Fail("an empty scenario block, " + walker.problem);
+    if (!walker.Check("saving")) return Fail("an empty scenario block, " + walker.problem, walker.finding);
   }
 
   std::string path, why;
@@ -124,8 +127,8 @@ Outcome CheckLifecycle(const CheckContext& context) {
   {
     auto sim = LoadSubject(context, SubjectScenario(context, context.className, 100), error);
     if (!sim) return Fail("a hundred instances do not load: " + error);
-    Walker walker(*sim);
-    if (!walker.Steps(5)) return Fail("a hundred instances, " + walker.problem);
+    Walker walker(context, *sim);
+    if (!walker.Steps(5)) return Fail("a hundred instances, " + walker.problem, walker.finding);
   }
 
   context.phase("two instances, keys to the first");

@@ -93,6 +93,18 @@ bool ParseCheckOptions(int argc, const char* const* argv, CheckOptions& options,
         return false;
       }
       options.timeout = seconds;
+    } else if (option == "--tolerance") {
+      // LEVEL[,RELATIVE]: one number sets both.
+      char* end = nullptr;
+      const double level = std::strtod(value, &end);
+      const double relative = *end == ',' ? std::strtod(end + 1, &end) : level;
+      if (!*value || *end || !std::isfinite(level) || !std::isfinite(relative) || level < 0 || relative < 0) {
+        error = std::string("--tolerance takes LEVEL[,RELATIVE], numbers of 0 or more, not '") + value + "'";
+        return false;
+      }
+      options.tolerance = Tolerance{level, relative};
+    } else if (option == "--replay-dir") {
+      options.replayDir = value;
     } else if (option == "--json") {
       options.json = value;
     } else if (option == "--modules") {
@@ -129,6 +141,8 @@ const char* CheckUsage() {
          "  --timeout SECONDS        stop a test that takes longer (120)\n"
          "  --modules DIR            where the module libraries are\n"
          "  --config DIR             where the class files are\n"
+         "  --replay-dir DIR         where the replays of findings go (beside the JSON, else here)\n"
+         "  --tolerance L[,R]        state test: absolute for levels, relative for the rest (1e-3,1e-6)\n"
          "  --inline                 run the tests in this process (for a debugger)\n"
          "  --list                   the tests\n"
          "  --help                   this text\n";

@@ -1,10 +1,13 @@
 // The options of `varnsim check`:
 //   varnsim check CLASS... [--level N] [--seed N] [--json FILE] [--only NAMES] [--skip NAMES]
-//                 [--timeout SECONDS] [--modules DIR] [--config DIR] [--inline]
+//                 [--timeout SECONDS] [--modules DIR] [--config DIR] [--replay-dir DIR]
+//                 [--tolerance LEVEL[,RELATIVE]] [--inline]
 //   varnsim check --list | --help
 // An option's value follows it or is joined to it by '=' (--level=7). NAMES is a comma-separated list of test names. --inline runs every test in the checking
 // process itself (for a debugger), instead of one child process per test.
 #pragma once
+
+#include "check_tests.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +26,8 @@ struct CheckOptions {
   std::vector<std::string> only, skip;
   double timeout = 120;  // seconds a test may take before it is stopped
   std::string modulesDir, configDir;
+  std::string replayDir;  // where replays of findings go; empty: beside the JSON, else here
+  Tolerance tolerance;
   bool runInline = false;
 };
 

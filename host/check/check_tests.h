@@ -3,27 +3,47 @@
 // rather than taking the checker down; everything random in it comes from the seed.
 #pragma once
 
+#include "check_trail.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace varn {
 
+// How far apart two records of a vessel may be and still count as the same state.
+struct Tolerance {
+  double level = 1e-3;     // absolute: thruster and group levels, animation states
+  double relative = 1e-6;  // everything else
+};
+
 struct CheckContext {
   std::string className;
+  std::string moduleName;
   std::string modulesDir, configDir;
   int level = 5;
   std::uint64_t seed = 0;
-  // Says what the test is doing now, so that a crash can be placed.
-  std::function<void(const std::string&)> phase;
+  Tolerance tolerance;
+  // What the test has done in its latest simulation, and what it is doing now.
+  Trail* trail = nullptr;
+  void phase(const std::string& text) const { trail->Phase(text); }
 };
 
 enum class Verdict { Passed, Failed, Skipped, Warning };
 
+// What a failed test saw, beyond its message: the callback it was in (where the host knew it),
+// the values expected and observed, and the replay that shows it again. A finding without a
+// replay of its own takes the test's trail.
+struct Finding {
+  std::string callback;
+  std::string expected, observed;
+  Replay replay;
+};
+
 struct Outcome {
   Verdict verdict = Verdict::Passed;
   std::string message;  // what it saw
+  Finding finding = {};
 };
 
 struct CheckTest {
@@ -39,6 +59,9 @@ struct Expectation {
   const char* module;  // the module library's name
   const char* test;
   const char* reason;
+  // For the state test: the record values (by the start of their names) that the module is
+  // documented not to save; they are left out of the comparison. Null: the whole test.
+  const char* values = nullptr;
 };
 const std::vector<Expectation>& Expectations();
 

@@ -1,13 +1,17 @@
 #include "report.h"
 
 #include "json_writer.h"
+#include "thin_trace.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 namespace varn {
 
 // The page's parts, compiled in from their own files (see CMakeLists.txt).
 extern const char kReportChartJs[];
+extern const char kReportThreeJs[];
 extern const char kReportJs[];
 extern const char kReportCss[];
 
@@ -45,7 +49,20 @@ void AppendHtmlText(std::string& html, std::string_view text) {
   html.append(text.substr(from));
 }
 
-std::string SummaryJson(const ReportInput& input) {
+// Whether a vessel flew, faster than the kFlyingSpeed in m/s (vessels on the ground stand
+// still): the 3D view and its library are only for such runs.
+const double kFlyingSpeed = 30;
+bool SomeVesselFlew(std::string_view csv) {
+  // A searcher that skips ahead, not one that stops at every comma of a long trace.
+  const std::string_view field = ",airspeed,";
+  const std::boyer_moore_horspool_searcher searcher(field.begin(), field.end());
+  for (auto at = std::search(csv.begin(), csv.end(), searcher); at != csv.end();
+       at = std::search(at + 1, csv.end(), searcher))
+    if (std::strtod(&*at + field.size(), nullptr) > kFlyingSpeed) return true;
+  return false;
+}
+
+std::string SummaryJson(const ReportInput& input, const ThinnedTrace& thinned) {
   JsonWriter json;
   json.BeginObject();
   json.Key("program").String(input.program);
@@ -54,6 +71,9 @@ std::string SummaryJson(const ReportInput& input) {
   json.Key("step").Number(input.step);
   json.Key("traceEvery").Number(input.traceEvery);
   json.Key("hostBuild").Int(input.hostBuild);
+  json.Key("traceRows").Int(static_cast<long long>(thinned.rows));
+  json.Key("keptRows").Int(static_cast<long long>(thinned.keptRows));
+  json.Key("thinColumns").Int(kThinColumns);
   json.Key("scriptLines").BeginArray();
   for (const auto& line : input.scriptLines) {
     json.BeginArray();
@@ -78,12 +98,15 @@ ReportPage BuildReport(const ReportInput& input) {
   html += "</style>\n</head>\n<body>\n<main id=\"report\"></main>\n";
   // The trace as it was written, in an element whose text the parser takes as it is.
   html += "<textarea id=\"trace\" hidden>\n";
-  const std::string_view csv = input.traceCsv;
+  ThinnedTrace thinned;
+  if (input.traceCsv.size() > kThinFromBytes) thinned = ThinTrace(input.traceCsv);
+  const std::string_view csv = thinned.rows ? std::string_view(thinned.csv) : input.traceCsv;
   if (csv.find('&') == csv.npos && csv.find('<') == csv.npos && csv.find('\r') == csv.npos) {
-    page.trace = input.traceCsv;
+    if (thinned.rows) page.ownTrace = std::move(thinned.csv);
+    page.trace = thinned.rows ? std::string_view(page.ownTrace) : csv;
   } else {
-    AppendHtmlText(page.escapedTrace, input.traceCsv);
-    page.trace = page.escapedTrace;
+    AppendHtmlText(page.ownTrace, csv);
+    page.trace = page.ownTrace;
   }
   std::string& tail = page.tail;
   tail += "</textarea>\n";
@@ -91,7 +114,12 @@ ReportPage BuildReport(const ReportInput& input) {
   tail += "<script>window.reportErrors = []; window.addEventListener('error', function (e) "
           "{ window.reportErrors.push(String(e.message)); });</script>\n<script>\n";
   tail += kReportChartJs;
-  tail += "\n</script>\n<script>\nconst REPORT_SUMMARY = " + ScriptSafe(SummaryJson(input)) + ";\n";
+  // The 3D library only where a vessel flew, the one thing it draws.
+  if (SomeVesselFlew(input.traceCsv)) {
+    tail += "\n</script>\n<script>\n";
+    tail += kReportThreeJs;
+  }
+  tail += "\n</script>\n<script>\nconst REPORT_SUMMARY = " + ScriptSafe(SummaryJson(input, thinned)) + ";\n";
   tail += "const REPORT_DUMP = " + ScriptSafe(input.dumpJson.empty() ? "{}" : input.dumpJson) + ";\n";
   tail += "</script>\n<script>\n";
   tail += kReportJs;

@@ -1,6 +1,7 @@
-// The report of a run: one self-contained HTML page (its charting library, styles and data
-// inlined) that opens offline in any browser. It shows a summary of the run, per vessel plots of
-// every field of the trace that changed, and each vessel's final state from the dump, folded away.
+// The report of a run: one self-contained HTML page (its charting and 3D libraries, styles and
+// data inlined) that opens offline in any browser. It shows a summary of the run (and its failure,
+// if it failed), per vessel plots of every field of the trace that changed with the run's events
+// marked, a 3D view of the flying vessels, and each vessel's final state from the dump.
 // The page reads the trace and the dump generically, so new fields and dump keys show up in it
 // without a change here.
 #pragma once
@@ -29,13 +30,16 @@ struct ReportInput {
 };
 
 // The page, whose text is head, trace and tail in that order. The trace is the input's own text
-// where it needs no escaping (it usually does not), so that a long trace is never copied; the
-// input's texts must then outlive the page.
+// where it needs neither thinning nor escaping (it usually does not), so that a long trace is
+// never copied; the input's texts must then outlive the page. A trace longer than
+// kThinFromBytes is thinned (thin_trace.h), so that a long run's page stays a few megabytes.
 struct ReportPage {
   std::string head, tail;
-  std::string escapedTrace;  // the trace with its special characters escaped, if it had any
+  std::string ownTrace;  // the trace thinned or with its special characters escaped, if it was
   std::string_view trace;
 };
+
+const size_t kThinFromBytes = 2500000;
 
 ReportPage BuildReport(const ReportInput& input);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace varn {
 
@@ -34,10 +35,16 @@ MemoryFileSystem& MemoryFiles(const HostOptions& options) {
   return static_cast<MemoryFileSystem&>(*options.files);
 }
 
+void StopUnlessLoaded(bool loaded, const std::string& error) {
+  if (loaded) return;
+  ADD_FAILURE() << "the scenario does not load: " << error;
+  throw std::runtime_error("the scenario does not load");
+}
+
 std::unique_ptr<Simulation> LoadTestScenario(const std::string& text, HostOptions options) {
   auto sim = std::make_unique<Simulation>(std::move(options));
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioText(text, "test.scn", error)) << error;
+  StopUnlessLoaded(sim->LoadScenarioText(text, "test.scn", error), error);
   return sim;
 }
 
@@ -50,13 +57,13 @@ void ExpectVectorNear(const VECTOR3& seen, const VECTOR3& expected, double toler
 std::unique_ptr<Simulation> LoadDemo(const std::string& name, HostOptions options) {
   auto sim = std::make_unique<Simulation>(std::move(options));
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioFile(SourceFile("scenarios/" + name + ".scn"), error)) << error;
+  StopUnlessLoaded(sim->LoadScenarioFile(SourceFile("scenarios/" + name + ".scn"), error), error);
   std::ifstream scriptFile(SourceFile("scenarios/" + name + ".script"));
   if (scriptFile) {
     std::ostringstream script;
     script << scriptFile.rdbuf();
     std::vector<ScriptEvent> events;
-    EXPECT_TRUE(ReadScript(script.str(), name + ".script", events, error)) << error;
+    StopUnlessLoaded(ReadScript(script.str(), name + ".script", events, error), error);
     for (const ScriptEvent& event : events) sim->AddScriptEvent(event);
   }
   return sim;

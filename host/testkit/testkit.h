@@ -19,14 +19,18 @@ MemoryFileSystem& MemoryFiles(const HostOptions& options);
 // A file of the source tree, such as "scenarios/rollout.scn".
 std::string SourceFile(const std::string& relative);
 
-// A simulation loaded from scenario text; fails the current test if the text does not load.
+// When a scenario (or its script) did not load: fails the current test and stops it, by an
+// exception the test framework reports, since the test's next lines would use its vessels.
+void StopUnlessLoaded(bool loaded, const std::string& error);
+
+// A simulation loaded from scenario text; fails and stops the current test if the text does not load.
 std::unique_ptr<Simulation> LoadTestScenario(const std::string& text, HostOptions options = TestOptions());
 
 // Expects each component of seen within tolerance of expected; what names the vector.
 void ExpectVectorNear(const VECTOR3& seen, const VECTOR3& expected, double tolerance, const std::string& what);
 
 // A ready-made scenario of the source tree, "scenarios/<name>.scn", with its key script
-// "scenarios/<name>.script" if there is one; fails the current test if either does not load.
+// "scenarios/<name>.script" if there is one; fails and stops the current test if either does not load.
 std::unique_ptr<Simulation> LoadDemo(const std::string& name, HostOptions options = TestOptions());
 
 // The lines of a vessel's block in the scenario as the host writes it now: keyword -> the text

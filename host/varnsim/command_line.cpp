@@ -1,11 +1,15 @@
 #include "command_line.h"
 
+#include "nearest_name.h"
+#include "output_paths.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace varn {
 
@@ -27,6 +31,12 @@ bool Integer(const char* text, long low, long high, int& value) {
   if (!*text || *end != '\0' || errno == ERANGE || parsed < low || parsed > high) return false;
   value = static_cast<int>(parsed);
   return true;
+}
+
+// A path: an empty one would read as "not given" and the output would silently not be written.
+const char* Path(std::string& into, const char* value) {
+  into = value;
+  return into.empty() ? "a path (it is empty)" : nullptr;
 }
 
 const int kMaxHudSide = 16384;
@@ -52,21 +62,21 @@ const Option kOptions[] = {
        return Number(v, cl.dt) && cl.dt > 0 ? nullptr : "a positive number of seconds";
      }},
     {"--script", "FILE", "timed input: keys, holds, focus, thruster groups, time acceleration", false,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.script = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.script, v); }},
     {"--save", "FILE", "the scenario as the host writes it at the end", false,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.save = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.save, v); }},
     {"--dump", "FILE", "JSON of every vessel's record at the end", false,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.dump = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.dump, v); }},
     {"--trace", "FILE", "CSV rows time,vessel,field,value for every field that changed", false,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.trace = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.trace, v); }},
     {"--trace-every", "SECONDS", "the trace's sampling interval (0: every step)", false,
      [](CommandLine& cl, const char* v) -> const char* {
        return Number(v, cl.traceEvery) && cl.traceEvery >= 0 ? nullptr : "a finite number of seconds, 0 or more";
      }},
     {"--report", "FILE.html", "a page with the run's summary and plots, for any browser", false,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.report = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.report, v); }},
     {"--workdir", "DIR", "the run's folder, where modules write their files (.)", false,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.workdir = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.workdir, v); }},
     {"--host-build", "N", "the build number the host reports (160903)", false,
      [](CommandLine& cl, const char* v) -> const char* {
        return Integer(v, 1, INT_MAX, cl.hostBuild) ? nullptr : "a build number from 1 to 2147483647";
@@ -88,9 +98,9 @@ const Option kOptions[] = {
     {"--quiet", nullptr, "print nothing but errors", false,
      [](CommandLine& cl, const char*) -> const char* { return cl.quiet = true, nullptr; }},
     {"--modules", "DIR", "where the module libraries are (the build's modules/)", true,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.modulesDir = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.modulesDir, v); }},
     {"--config", "DIR", "where the class files are (the repository's config/)", true,
-     [](CommandLine& cl, const char* v) -> const char* { return cl.configDir = v, nullptr; }},
+     [](CommandLine& cl, const char* v) { return Path(cl.configDir, v); }},
 };
 
 const Option* FindOption(const std::string& name) {
@@ -142,7 +152,11 @@ bool ParseCommandLine(const std::string& command, int argc, const char* const* a
     if (hasJoined) joined = argument.substr(equals + 1), argument.resize(equals);
     const Option* option = FindOption(argument);
     if (!option) {
-      error = "unknown option " + argument;
+      std::vector<std::string> names;
+      for (const Option& known : kOptions)
+        if (known.forModules || command == "run") names.push_back(known.name);
+      const std::string nearest = NearestName(argument, names);
+      error = "unknown option " + argument + (nearest.empty() ? "" : " (did you mean " + nearest + "?)");
       return false;
     }
     if (!option->forModules && command != "run") {
@@ -177,7 +191,16 @@ bool ParseCommandLine(const std::string& command, int argc, const char* const* a
     error = message;
     return false;
   }
-  return true;
+  // A trace samples at most once a step: a shorter interval asks for samples that cannot be had.
+  if (command == "run" && cl.traceEvery > 0 && cl.traceEvery < cl.dt) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "option --trace-every: %g s is shorter than the step (%g s); 0 samples after every step",
+                  cl.traceEvery, cl.dt);
+    error = message;
+    return false;
+  }
+  return command != "run" || CheckOutputPaths(cl, error);
 }
 
 }  // namespace varn

@@ -99,7 +99,7 @@ bool OutputFiles::Prepare(const std::vector<std::string>& paths, std::string& er
       error = path + ": cannot be written (" + std::strerror(errno) + ")";
       return false;
     }
-    outputs.push_back(Output{path, name, descriptor, false, kept});
+    outputs.push_back(Output{path, name, descriptor, kept});
     fchmod(descriptor, 0666 & ~mask);
   }
   return true;
@@ -117,6 +117,18 @@ bool OutputFiles::Commit(const std::vector<std::optional<Text>>& texts, std::str
       return false;
     }
   }
+  // Devices and pipes are written before any file is replaced: one that fails (a full disk
+  // behind /dev/full) then leaves every file as it was.
+  for (size_t k = 0; k < outputs.size(); ++k) {
+    if (!outputs[k].temporary.empty() || !texts[k]) continue;
+    const int descriptor = open(outputs[k].path.c_str(), O_WRONLY);
+    const bool written = descriptor >= 0 && WriteAll(descriptor, *texts[k]);
+    if (descriptor >= 0) close(descriptor);
+    if (!written) {
+      error = outputs[k].path + ": cannot be written (" + std::strerror(errno) + ")";
+      return false;
+    }
+  }
   for (size_t k = 0; k < outputs.size(); ++k) {
     Output& output = outputs[k];
     if (output.temporary.empty() || !texts[k]) continue;
@@ -125,18 +137,7 @@ bool OutputFiles::Commit(const std::vector<std::optional<Text>>& texts, std::str
       return false;
     }
     output.temporary.clear();
-    output.replaced = true;
     Forget(output);
-  }
-  for (size_t k = 0; k < outputs.size(); ++k) {
-    if (outputs[k].replaced || !outputs[k].temporary.empty() || !texts[k]) continue;
-    const int descriptor = open(outputs[k].path.c_str(), O_WRONLY);
-    const bool written = descriptor >= 0 && WriteAll(descriptor, *texts[k]);
-    if (descriptor >= 0) close(descriptor);
-    if (!written) {
-      error = outputs[k].path + ": cannot be written (" + std::strerror(errno) + ")";
-      return false;
-    }
   }
   return true;
 }

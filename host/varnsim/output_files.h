@@ -2,7 +2,8 @@
 // a temporary file beside it, so that a path that cannot be written is refused before anything
 // runs; after the run every text goes to its temporary file, and only when all are written do
 // they replace the real files. Temporary files left over are removed, also by a signal handler
-// (RemoveTemporaryFiles). A path that is a device or a pipe (/dev/stdout) is written directly, last.
+// (RemoveTemporaryFiles). A path that is a device or a pipe (/dev/stdout) is written directly,
+// before any file is replaced.
 #pragma once
 
 #include <optional>
@@ -36,8 +37,7 @@ class OutputFiles {
   struct Output {
     std::string path, temporary;
     int descriptor = -1;
-    bool replaced = false;  // moved into place from its temporary file
-    int kept = -1;          // where RemoveTemporaryFiles finds the temporary file's name
+    int kept = -1;  // where RemoveTemporaryFiles finds the temporary file's name
   };
   void Forget(Output& output);  // the temporary file is gone or in place
   std::vector<Output> outputs;

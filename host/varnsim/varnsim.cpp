@@ -2,6 +2,8 @@
 #include "check.h"
 #include "class_file.h"
 #include "command_line.h"
+#include "library_file.h"
+#include "nearest_name.h"
 #include "output_files.h"
 #include "progress.h"
 #include "report.h"
@@ -14,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -59,11 +62,14 @@ void FindDefaultFolders(CommandLine& cl) {
   cl.configDir = Absolute(cl.configDir);
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
+// Reads a whole file; false with why it cannot: a folder, or the system's reason.
+bool ReadFile(const std::string& path, std::string& text, std::string& why) {
+  if (IsFolder(path)) return why = "it is a folder", false;
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
   std::ostringstream contents;
-  contents << in.rdbuf();
+  if (in) contents << in.rdbuf();
+  if (!in || in.bad()) return why = errno ? std::strerror(errno) : "read error", false;
   text = contents.str();
   return true;
 }
@@ -89,6 +95,7 @@ int ListModules(CommandLine& cl) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return kBadInput;
     }
+    for (const std::string& warning : info.warnings) std::fprintf(stderr, "varnsim: warning: %s\n", warning.c_str());
     if (info.moduleName.empty()) continue;
     std::string& list = classesOf[info.moduleName];
     list += (list.empty() ? "" : ", ") + file.first;
@@ -106,10 +113,15 @@ int ListModules(CommandLine& cl) {
   }
   closedir(folder);
   std::printf("%-26s %-9s %-12s %s\n", "module", "version", "date", "classes");
+  int status = 0;
   for (const auto& library : libraries) {
-    void* handle = dlopen(library.second.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = IsWholeLibraryFile(library.second, why) ? dlopen(library.second.c_str(), RTLD_NOW | RTLD_LOCAL)
+                                                           : nullptr;
     if (!handle) {
-      std::printf("%-26s (cannot be loaded: %s)\n", library.first.c_str(), dlerror());
+      if (why.empty()) why = dlerror();
+      std::fprintf(stderr, "varnsim: module library %s cannot be loaded: %s\n", library.second.c_str(), why.c_str());
+      status = kBadInput;
       continue;
     }
     auto version = reinterpret_cast<int (*)()>(dlsym(handle, "ModuleVersion"));
@@ -119,7 +131,7 @@ int ListModules(CommandLine& cl) {
                 classes == classesOf.end() ? "-" : classes->second.c_str());
     dlclose(handle);
   }
-  return 0;
+  return status;
 }
 
 // Whether files can be made in a folder: the host's working folder must take the modules' files.
@@ -164,14 +176,14 @@ std::string WrittenOutputs(const CommandLine& cl, bool withSave) {
 int Run(CommandLine& cl) {
   std::string text, error, script;
   const std::string scenarioPath = cl.scenario;
-  if (!ReadFile(scenarioPath, text)) {
-    std::fprintf(stderr, "%s: cannot read the scenario file\n", scenarioPath.c_str());
+  if (!ReadFile(scenarioPath, text, error)) {
+    std::fprintf(stderr, "%s: cannot read the scenario file: %s\n", scenarioPath.c_str(), error.c_str());
     return kBadInput;
   }
   std::vector<ScriptEvent> events;
   if (!cl.script.empty()) {
-    if (!ReadFile(cl.script, script)) {
-      std::fprintf(stderr, "%s: cannot read the script file\n", cl.script.c_str());
+    if (!ReadFile(cl.script, script, error)) {
+      std::fprintf(stderr, "%s: cannot read the script file: %s\n", cl.script.c_str(), error.c_str());
       return kBadInput;
     }
     if (!ReadScript(script, cl.script, events, error)) {
@@ -205,8 +217,10 @@ int Run(CommandLine& cl) {
   if (cl.sound) {
     // The sound engine stand-in, loaded into the process as the simulator would have it.
     const std::string engine = cl.modulesDir + "/../soundengine/complete/OrbiterSound.dll";
-    if (!dlopen(engine.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-      std::fprintf(stderr, "varnsim: cannot load the sound engine %s: %s\n", engine.c_str(), dlerror());
+    std::string why;
+    if (!IsWholeLibraryFile(engine, why) || !dlopen(engine.c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+      if (why.empty()) why = dlerror();
+      std::fprintf(stderr, "varnsim: cannot load the sound engine %s: %s\n", engine.c_str(), why.c_str());
       return kBadInput;
     }
   }
@@ -359,7 +373,12 @@ int RunVarnsim(int argc, const char* const* argv) {
   }
   for (const Command& command : kCommands)
     if (first == command.name) return command.main(argc - 1, argv + 1);
-  const std::string error = first.empty() ? "no command" : "unknown command '" + first + "'";
+  std::vector<std::string> names;
+  for (const Command& command : kCommands) names.push_back(command.name);
+  const std::string nearest = NearestName(first, names);
+  const std::string error = first.empty() ? "no command"
+                                          : "unknown command '" + first + "'" +
+                                                (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
   std::fprintf(stderr, "varnsim: %s\nusage: varnsim COMMAND [options]  (varnsim --help lists the commands)\n",
                error.c_str());
   return kUsageError;

@@ -1,6 +1,7 @@
 // The varnsim program end to end: its refusals of bad input, and what a run writes.
 #include "class_file.h"
 #include "command_line.h"
+#include "scenario_text.h"
 #include "testkit.h"
 
 #include <gtest/gtest.h>
@@ -83,13 +84,25 @@ TEST(Varnsim, RefusesBadInputWithOneMessageNamingFileAndLine) {
   const std::string noVessel = folder.File("no-vessel.script", "1 Mast focus\n2 Tower key 7\n3 Crane key 7\n");
   const std::string badPos = folder.File(
       "bad-pos.scn", "BEGIN_SHIPS\nMast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6 x\nEND\nEND_SHIPS\n");
+  const std::string misspelt = folder.File("misspelt.scn", "BEGIN_SHIPS\nM:SMOKESTAK\nEND\nEND_SHIPS\n");
+  // A module library cut short, as a build or a copy that stopped half way leaves it.
+  folder.File("config/vessels/CUTSHORT.cfg", "Module = CUTSHORT\n");
+  const std::string whole = Read(varn::TestOptions().modulesDir + "/STORMMAST.so");
+  folder.File("modules/CUTSHORT.so", whole.substr(0, whole.size() / 2));
+  const std::string cutShort = folder.File("cut-short.scn", "BEGIN_SHIPS\nC:CUTSHORT\nEND\nEND_SHIPS\n");
   const std::string save = folder.path + "/out.scn", report = folder.path + "/out.html";
   struct Case {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {{"run", folder.path + "/none.scn"}, "none.scn: cannot read the scenario file"},
+      {{"run", folder.path + "/none.scn"}, "none.scn: cannot read the scenario file: No such file or directory"},
+      {{"run", folder.path}, ": cannot read the scenario file: it is a folder"},
+      {{"run", mast, "--script", folder.path}, ": cannot read the script file: it is a folder"},
+      {{"run", misspelt}, "misspelt.scn:2: unknown vessel class 'SMOKESTAK' (no class file"},
+      {{"run", misspelt}, "; did you mean 'SMOKESTACK'?"},
+      {{"run", cutShort, "--modules", folder.path + "/modules", "--config", folder.path + "/config"},
+       "cut-short.scn:2: module library " + folder.path + "/modules/CUTSHORT.so cannot be loaded: cut short"},
       {{"run", mast, "--script", badKey}, "bad-key.script:2: unknown key 'FOO'"},
       {{"run", mast, "--script", badLine}, "bad-line.script:3: unknown event 'jump'"},
       {{"run", mast, "--script", badTime}, "bad-time.script:1: 'soon' is not a time"},
@@ -115,13 +128,29 @@ TEST(Varnsim, RefusesBadInputWithOneMessageNamingFileAndLine) {
 TEST(Varnsim, RefusesUsageErrorsWithTheUsage) {
   Folder folder;
   const std::string mast = folder.File("mast.scn", kMastScenario);
-  const std::string save = folder.path + "/out.scn";
+  const std::string script = folder.File("mast.script", "1 Mast focus\n");
+  const std::string save = folder.path + "/out.scn", dump = folder.path + "/out.json";
   struct Case {
     std::vector<std::string> args;
     const char* message;
   };
   const Case cases[] = {
       {{}, "no command"},
+      {{"runn", mast}, "unknown command 'runn' (did you mean 'run'?)"},
+      {{"run", mast, "--unitl", "3"}, "unknown option --unitl (did you mean --until?)"},
+      // Outputs that would lose a file: one path twice, or an input written over.
+      {{"run", mast, "--dump", dump, "--trace", dump}, "options --dump and --trace name one file"},
+      {{"run", mast, "--dump", folder.path + "/../" + folder.path.substr(folder.path.rfind('/') + 1) + "/out.scn"},
+       "options --save and --dump name one file"},
+      {{"run", mast, "--dump", mast}, "option --dump would overwrite the scenario file"},
+      {{"run", mast, "--script", script, "--trace", script}, "option --trace would overwrite the script file"},
+      {{"run", mast, "--report", folder.path + "/./mast.scn"}, "option --report would overwrite the scenario file"},
+      // An empty path would read as "not given", and nothing would be written.
+      {{"run", mast, "--dump", ""}, "option --dump: '' is not a path"},
+      {{"run", mast, "--script="}, "option --script: '' is not a path"},
+      {{"run", mast, "--workdir", ""}, "option --workdir: '' is not a path"},
+      {{"modules", "--modules", ""}, "option --modules: '' is not a path"},
+      {{"run", mast, "--trace-every", "1e-300"}, "option --trace-every: 1e-300 s is shorter than the step (0.02 s)"},
       {{"launch", mast}, "unknown command 'launch'"},
       {{"run"}, "varnsim run needs a scenario file"},
       {{"run", mast, mast}, "unexpected argument"},
@@ -155,6 +184,9 @@ TEST(Varnsim, RefusesUsageErrorsWithTheUsage) {
     EXPECT_EQ(outcome.errors.find(std::string("varnsim: ") + c.message), 0u) << outcome.errors;
     EXPECT_NE(outcome.errors.find("\nusage: varnsim"), std::string::npos) << outcome.errors;
     EXPECT_FALSE(Exists(save)) << "a refused run left " << save;
+    EXPECT_FALSE(Exists(dump)) << "a refused run left " << dump;
+    EXPECT_EQ(Read(mast), kMastScenario) << c.message;
+    EXPECT_EQ(Read(script), "1 Mast focus\n") << c.message;
   }
 }
 
@@ -204,6 +236,8 @@ TEST(Varnsim, WritesEveryOutputOrNone) {
       {{"--dump", dump, "--report", folder.path + "/none/report.html"}, "none/report.html: cannot be written"},
       {{"--dump", dump, "--workdir", notAFolder}, "cannot make the working folder"},
       {{"--dump", dump, "--workdir", "/proc"}, "cannot write in the working folder /proc"},
+      // A device that fails after the run: the files are not replaced.
+      {{"--dump", dump, "--trace", "/dev/full", "--workdir", folder.path}, "/dev/full: cannot be written"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"run", mast, "--until", "1", "--save", save};
@@ -282,8 +316,8 @@ TEST(Varnsim, MastRunDumpsItsDefinitionAndSavesOnlyHostLines) {
                                "\"emptyMass\": 550000000", "\"visibility\": 3", "\"name\": \"VARN/NEWLIGHTNING\"",
                                "\"pos\": [-2.5, 182, -0.714]", "\"tofs\": 1.2", "[-4, 0.01, -9]"})
     EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
-  EXPECT_NE(Read(save).find("Mast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6043000000 28.6085000000\n"
-                            "  HEADING 0.000000\nEND\n"),
+  EXPECT_NE(Read(save).find("Mast:SMOKESTACK\n  STATUS Landed Earth\n  POS -80.6043 28.6085\n"
+                            "  HEADING 0\nEND\n"),
             std::string::npos)
       << Read(save);
 
@@ -301,6 +335,14 @@ TEST(Varnsim, ListsTheModulesWithVersionsAndDates) {
   EXPECT_NE(listing.find("20100830"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Jan  1 2015"), std::string::npos) << listing;
   EXPECT_NE(listing.find("SMOKESTACK"), std::string::npos) << listing;
+
+  // A library cut short is named and refused, never handed to the system loader.
+  Folder folder;
+  const std::string whole = Read(varn::TestOptions().modulesDir + "/STORMMAST.so");
+  folder.File("STORMMAST.so", whole.substr(0, whole.size() - 100));
+  const Outcome outcome = Varnsim({"modules", "--modules", folder.path});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_NE(outcome.errors.find("STORMMAST.so cannot be loaded: cut short"), std::string::npos) << outcome.errors;
 }
 
 // Whether every class a scenario names is served by a built library (a build may leave
@@ -322,8 +364,7 @@ bool ModulesBuilt(const std::string& scenarioPath) {
   return true;
 }
 
-// Bad input is refused with exit code 1 before anything runs or loads; a run whose state stops
-// being a number fails with exit code 3, naming the vessel and the step.
+// Bad input is refused with exit code 1 before anything runs or loads, naming file and line.
 TEST(Varnsim, ExitCodesSayWhatWentWrong) {
   Folder folder;
   const std::string mast = folder.File("mast.scn", kMastScenario);
@@ -345,8 +386,8 @@ TEST(Varnsim, ExitCodesSayWhatWentWrong) {
       {{"run", outside, "--modules", VARN_TEST_MODULES_DIR "/../modules", "--config", folder.path + "/config", "--save",
         save},
        1, "OUTSIDE.cfg:2: module name '../testmodules/BROKEN' leaves the modules folder"},
-      {{"run", touch, "--until", "1", "--save", save, "--workdir", folder.path}, 3,
-       "vessel 'VARN': its position is not a finite number at step 1"},
+      {{"run", touch, "--until", "1", "--save", save, "--workdir", folder.path}, 1,
+       "touch.scn:2: vessel 'T': a touchdown point lies beyond 1e6 m from its origin"},
   };
   for (const Case& c : cases) {
     if (!ModulesBuilt(c.args[1])) continue;
@@ -509,20 +550,6 @@ std::vector<std::string> BuiltScenarios(const std::string& scenarios) {
   return names;
 }
 
-// The scenario text without the blocks of vessels that hang on a parent.
-std::string WithoutChildren(const std::string& text) {
-  std::string kept, block;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    block += line + "\n";
-    if (line == "END" || line.compare(0, 6, "BEGIN_") == 0 || line.compare(0, 4, "END_") == 0) {
-      if (block.find("\n  ATTACHED ") == std::string::npos) kept += block;
-      block.clear();
-    }
-  }
-  return kept + block;
-}
-
 // Every ready-made scenario, run a few seconds with and without its script, saves a text that
 // loads and saves again the same. A child is the exception on its first reload: its parent's
 // point may stand elsewhere after a load (a crawler's deck comes back down), and the child with it.
@@ -548,7 +575,7 @@ TEST(Varnsim, ScenariosSaveLoadAndSaveTheSameText) {
         ASSERT_EQ(outcome.code, 0) << what << ", round " << round << ": " << outcome.errors;
         saved[round] = Read(to);
       }
-      EXPECT_EQ(WithoutChildren(saved[1]), WithoutChildren(saved[0])) << what;
+      EXPECT_EQ(varn::WithoutChildren(saved[1]), varn::WithoutChildren(saved[0])) << what;
       EXPECT_EQ(saved[2], saved[1]) << what;
     }
   }

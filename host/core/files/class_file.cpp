@@ -1,9 +1,14 @@
 #include "class_file.h"
 
+#include "nearest_name.h"
+#include "number_text.h"
 #include "text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 
@@ -22,6 +27,16 @@ bool ScanNumbers(const std::string& text, double* values, int count) {
   }
   while (*cursor == ' ' || *cursor == '\t') ++cursor;
   return *cursor == '\0';
+}
+
+// "unknown key 'Modul' (did you mean 'Module'?)": a misspelt key is otherwise lost without a
+// trace, and a misspelt Module turns a module's class into a passive one.
+template <class NumberKeys>
+std::string UnknownKey(const std::string& key, const NumberKeys& numberKeys) {
+  std::vector<std::string> known = {"Module", "ClassName", "MeshName", "AnimationNames"};
+  for (const auto& number : numberKeys) known.push_back(number.key);
+  const std::string nearest = NearestName(key, known);
+  return "unknown key '" + key + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
 }
 
 }  // namespace
@@ -44,25 +59,52 @@ std::string ClassFilePath(const std::string& configDir, const std::string& class
   return configDir + "/vessels/" + relative + ".cfg";
 }
 
+std::vector<std::string> ClassNames(const std::string& configDir) {
+  std::vector<std::string> names;
+  const std::string folder = configDir + "/vessels";
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".cfg") == 0) names.push_back(name.substr(0, name.size() - 4));
+    }
+    closedir(listing);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error, bool& missing) {
+  errno = 0;
   std::ifstream in(path);
-  missing = !in;
-  if (missing) {
-    error = "no class file " + path;
+  if (!in) {
+    // Only a file that is not there makes the class unknown; any other reason is the file's fault.
+    missing = errno == ENOENT || errno == ENOTDIR;
+    error = missing ? "no class file " + path : path + ": cannot be read: " + std::strerror(errno ? errno : EIO);
     return false;
   }
-  // Number keys: where each goes and how many numbers it takes.
+  missing = false;
+  // Number keys: where each goes, how many numbers it takes, and the range that any vessel's
+  // values lie in. A negative size, mass, drag coefficient, area, moment or resistance, or a
+  // number far past any vessel's, is a damaged value.
   double touchdown[9] = {};
   struct NumberKey {
     const char* key;
     double* values;
     int count;
+    double lowest, highest;
   };
+  const double kLength = 1e6, kCoefficient = 1e3, kLarge = 1e12;
   const NumberKey numberKeys[] = {
-      {"Size", &info.size, 1},           {"Mass", &info.mass, 1},         {"CW_z_pos", &info.cw[0], 1},
-      {"CW_z_neg", &info.cw[1], 1},      {"CW_x", &info.cw[2], 1},        {"CW_y", &info.cw[3], 1},
-      {"CrossSections", info.crossSections.data, 3}, {"Inertia", info.pmi.data, 3},
-      {"RotResistance", info.rotDrag.data, 3},       {"TouchdownPoints", touchdown, 9},
+      {"Size", &info.size, 1, 0, kLength},
+      {"Mass", &info.mass, 1, 0, kLarge},
+      {"CW_z_pos", &info.cw[0], 1, 0, kCoefficient},
+      {"CW_z_neg", &info.cw[1], 1, 0, kCoefficient},
+      {"CW_x", &info.cw[2], 1, 0, kCoefficient},
+      {"CW_y", &info.cw[3], 1, 0, kCoefficient},
+      {"CrossSections", info.crossSections.data, 3, 0, kLarge},
+      {"Inertia", info.pmi.data, 3, 0, kLarge},
+      {"RotResistance", info.rotDrag.data, 3, 0, kLarge},
+      {"TouchdownPoints", touchdown, 9, -kLength, kLength},
   };
   std::string line;
   int lineNumber = 0;
@@ -97,18 +139,30 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
         }
         start = comma + 1;
       }
+    } else if (EqualNoCase(key, "ClassName")) {
+      // The class's own name, which the file's name already gives.
     } else {
+      bool known = false;
       for (const NumberKey& number : numberKeys) {
         if (!EqualNoCase(key, number.key)) continue;
+        known = true;
         if (!ScanNumbers(value, number.values, number.count)) {
           error = where + key + " needs " + std::to_string(number.count) +
                   (number.count == 1 ? " number" : " numbers") + ", found '" + value + "'";
           return false;
         }
+        for (int k = 0; k < number.count; ++k) {
+          if (number.values[k] < number.lowest || number.values[k] > number.highest) {
+            error = where + key + " needs " + (number.count == 1 ? "a number" : "numbers") + " from " +
+                    FormatShortest(number.lowest) + " to " + FormatShortest(number.highest) + ", found '" + value + "'";
+            return false;
+          }
+        }
         if (number.values == touchdown)
           info.touchdown = {_V(touchdown[0], touchdown[1], touchdown[2]), _V(touchdown[3], touchdown[4], touchdown[5]),
                             _V(touchdown[6], touchdown[7], touchdown[8])};
       }
+      if (!known) info.warnings.push_back(where + UnknownKey(key, numberKeys));
     }
   }
   return true;

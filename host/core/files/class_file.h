@@ -6,6 +6,7 @@
 //   TouchdownPoints (x1 y1 z1 x2 y2 z2 x3 y3 z3), MeshName.
 // The same keys set a module class's starting definition, which its module then overrides.
 // "AnimationNames" names the class's animations, comma-separated, in the order they are created.
+// "ClassName" is accepted and not needed. Any other key is kept as a warning.
 #pragma once
 
 #include "host_api.h"
@@ -24,6 +25,8 @@ struct ClassInfo {
   std::vector<VECTOR3> touchdown;  // none, or three points
   std::string mesh;
   std::vector<std::string> animationNames;
+  // "file:line: unknown key 'Modul' (did you mean 'Module'?)" for each key the host does not know.
+  std::vector<std::string> warnings;
 };
 
 // Whether a relative name ('/' or '\' between parts) stays inside its folder: not empty, not
@@ -33,8 +36,11 @@ bool StaysInsideFolder(const std::string& name);
 // The path of a class's file; a class name with backslashes is a path below vessels/.
 std::string ClassFilePath(const std::string& configDir, const std::string& className);
 
+// The classes with a class file directly in configDir/vessels, sorted.
+std::vector<std::string> ClassNames(const std::string& configDir);
+
 // Reads a class file; false with "file:line: what" if a line is malformed, or with a message
-// naming the file if it cannot be read (then missing is set).
+// naming the file and the system's reason if it cannot be read (missing is set when it is not there).
 bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error, bool& missing);
 
 }  // namespace varn

@@ -35,4 +35,54 @@ TEST(ClassFile, ReadsAnimationNamesInOrder) {
   std::remove(path.c_str());
 }
 
+// A value no vessel has is refused naming the line: negative sizes, masses, drag coefficients
+// and areas, and numbers far past any vessel's.
+TEST(ClassFile, RefusesValuesNoVesselHas) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"Size = -1\n", ":1: Size needs a number from 0 to 1e+06, found '-1'"},
+      {"Module = M\nMass = -500\n", ":2: Mass needs a number from 0 to 1e+12, found '-500'"},
+      {"CW_z_neg = -0.5\n", ":1: CW_z_neg needs a number from 0 to 1000"},
+      {"CrossSections = 10 -20 30\n", ":1: CrossSections needs numbers from 0 to 1e+12"},
+      {"TouchdownPoints = 0 -2 1e300 1 -2 -1 -1 -2 -1\n", ":1: TouchdownPoints needs numbers from -1e+06 to 1e+06"},
+  };
+  const std::string path = testing::TempDir() + "/class_file_test.cfg";
+  for (const auto& c : cases) {
+    std::ofstream(path) << c.text;
+    varn::ClassInfo info;
+    std::string error;
+    bool missing = false;
+    EXPECT_FALSE(varn::ReadClassFile(path, info, error, missing)) << c.text;
+    EXPECT_EQ(error.find(path + c.error), 0u) << error;
+  }
+  std::remove(path.c_str());
+}
+
+TEST(ClassFile, WarnsOfUnknownKeysWithTheNearestKnownOne) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> warnings;  // after the path
+  };
+  const Case cases[] = {
+      {"ClassName = X\nModule = M\nmeshname = m\n", {}},
+      {"Modul = M\n", {":1: unknown key 'Modul' (did you mean 'Module'?)"}},
+      {"; comment\nSize = 2\nTouchdownPionts = 0 0 0 0 0 0 0 0 0\nColour = red\n",
+       {":3: unknown key 'TouchdownPionts' (did you mean 'TouchdownPoints'?)", ":4: unknown key 'Colour'"}},
+  };
+  const std::string path = testing::TempDir() + "/class_file_keys.cfg";
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    varn::ClassInfo info;
+    std::string error;
+    bool missing = false;
+    ASSERT_TRUE(varn::ReadClassFile(path, info, error, missing)) << error;
+    std::vector<std::string> expected;
+    for (const std::string& warning : c.warnings) expected.push_back(path + warning);
+    EXPECT_EQ(info.warnings, expected) << c.text;
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace

@@ -68,4 +68,10 @@ std::string KeyName(unsigned code) {
   return text;
 }
 
+std::vector<std::string> KeyNames() {
+  std::vector<std::string> names;
+  for (const NamedKey& key : kKeys) names.push_back(key.name);
+  return names;
+}
+
 }  // namespace varn

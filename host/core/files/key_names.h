@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace varn {
 
@@ -14,5 +15,8 @@ std::string KeyName(unsigned code);
 // The name of a scan code from the fixed table, null for a code without one; allocates nothing,
 // so that a signal handler may call it.
 const char* KnownKeyName(unsigned code);
+
+// Every key name, for a message that suggests the nearest one.
+std::vector<std::string> KeyNames();
 
 }  // namespace varn

@@ -1,13 +1,16 @@
 // Scenario files in the simulator's plain-text form: reading one creates its vessels; writing
 // asks every vessel for its block.
 #include "geometry.h"
+#include "number_text.h"
 #include "text.h"
 #include "world.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
+#include <strings.h>
 
 namespace varn {
 
@@ -25,6 +28,40 @@ struct ShipBlock {
 };
 
 std::string Where(const std::string& source, int line) { return source + ":" + std::to_string(line) + ": "; }
+
+// The line of a block's last line beginning with keyword, else the block's header line.
+int LineOf(const ShipBlock& ship, const char* keyword) {
+  int found = ship.headerLine;
+  std::istringstream lines(ship.text);
+  int number = ship.headerLine;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    if (strncasecmp(line.c_str(), keyword, std::strlen(keyword)) == 0) found = number;
+  }
+  return found;
+}
+
+// The largest size of anything a vessel's definition places: far beyond any structure, so that
+// a larger one is a damaged value, not a vessel.
+const double kMaxExtent = 1e6;  // m
+
+// Why a free vessel as loaded stands nowhere physics can start from, or null; a child goes where
+// its parent takes it.
+const char* Unplaced(const VESSELSTATUS2& status, bool child) {
+  if (status.status != 0 || child) return nullptr;
+  if (length(status.rpos) == 0) return "flies free (STATUS Orbiting Earth) but has no RPOS";
+  if (length(status.rpos) < kEarthRadius) return "RPOS lies inside the planet";
+  return nullptr;
+}
+
+// Why a vessel's definition (its class file's, or its module's after reading its block) is no
+// vessel's, or null.
+const char* Undefinable(const VesselRecord& r) {
+  if (r.size > kMaxExtent) return "its size lies beyond 1e6 m";
+  for (const TOUCHDOWNVTX& point : r.touchdown)
+    if (length(point.pos) > kMaxExtent) return "a touchdown point lies beyond 1e6 m from its origin";
+  return nullptr;
+}
 
 }  // namespace
 
@@ -144,6 +181,11 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     }
     CloseFile(block, false);
     if (!ApplyPendingLevels(*r, error)) return false;
+    const bool child = !pendingAttachments.empty() && pendingAttachments.back().childSlot == r->slot;
+    if (errors.empty()) {
+      if (const char* why = Unplaced(status, child)) return fail(LineOf(ship, "RPOS"), "vessel '" + ship.name + "': " + why);
+      if (const char* why = Undefinable(*r)) return fail(ship.headerLine, "vessel '" + ship.name + "': " + why);
+    }
     r->object->DefSetStateEx(&status);
     Advance(*r, Lifecycle::Defined, Lifecycle::Loaded, "clbkLoadStateEx");
     if (!errors.empty()) {
@@ -224,7 +266,7 @@ bool World::ApplyPendingLevels(VesselRecord& record, std::string& error) {
 std::string World::SaveScenario() {
   std::string text = "BEGIN_ENVIRONMENT\n";
   for (const auto& entry : environment) text += "  " + entry + "\n";
-  text += "  Date MJD " + FormatFixed(mjd, 10) + "\n";
+  text += "  Date MJD " + FormatShortest(mjd) + "\n";
   text += "END_ENVIRONMENT\n\n";
   if (VesselRecord* focusVessel = FocusVessel()) text += "BEGIN_FOCUS\n  Ship " + focusVessel->name + "\nEND_FOCUS\n\n";
   for (const auto& kept : extraSections) text += kept + "\n";

@@ -43,6 +43,11 @@ TEST(ScenarioRead, RefusesBadInputNamingFileAndLine) {
        "test.scn:2: class name '..\\..\\..\\tmp\\x\\Thing' leaves the class folder"},
       {"absolute class name", "BEGIN_SHIPS\nX:/etc/Thing\nEND\nEND_SHIPS\n",
        "test.scn:2: class name '/etc/Thing' leaves the class folder"},
+      {"free vessel without a position", "BEGIN_SHIPS\nM:SMOKESTACK\n  STATUS Orbiting Earth\n  RVEL 0 0 0\nEND\nEND_SHIPS\n",
+       "test.scn:2: vessel 'M': flies free (STATUS Orbiting Earth) but has no RPOS"},
+      {"free vessel inside the planet",
+       "BEGIN_SHIPS\nM:SMOKESTACK\n  STATUS Orbiting Earth\n  RVEL 0 0 0\n  RPOS 0 6371000 0\nEND\nEND_SHIPS\n",
+       "test.scn:5: vessel 'M': RPOS lies inside the planet"},
   };
   // The host's own vessel lines: values that are not finite numbers, or that no place has.
   const struct {
@@ -61,6 +66,9 @@ TEST(ScenarioRead, RefusesBadInputNamingFileAndLine) {
       {"PRPLEVEL 0:nan", "PRPLEVEL needs '<tank>:<level>' pairs"},
       {"PRPLEVEL 3:0.5", "test.scn:4: PRPLEVEL names tank 3, which vessel 'M' does not have"},
       {"THLEVEL 0:inf", "THLEVEL needs '<thruster>:<level>' pairs"},
+      {"RPOS 1e154 0 0", "test.scn:4: RPOS lies beyond 1e12 m"},
+      {"RVEL 0 -2e6 0", "test.scn:4: RVEL is a speed beyond 1e6 m/s"},
+      {"VROT 0 0 2e5", "test.scn:4: VROT is a spin beyond 1e5 degrees per second"},
   };
   for (const auto& bad : badLines) {
     varn::Simulation sim(varn::TestOptions());
@@ -252,7 +260,7 @@ std::unique_ptr<varn::Simulation> LoadFlyer(const std::string& text) {
   auto sim = std::make_unique<varn::Simulation>(varn::TestOptions());
   sim->RegisterClass("FLYER", "FlyerModule", kLateTanks);
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioText(text, "flyer.scn", error)) << error;
+  varn::StopUnlessLoaded(sim->LoadScenarioText(text, "flyer.scn", error), error);
   return sim;
 }
 
@@ -286,6 +294,73 @@ TEST(ScenarioWrite, AFlyingVesselLoadsBackToTheSameState) {
   EXPECT_NEAR(after.propellants[0].mass, propellant, 1e-4);
   EXPECT_EQ(after.thrusters[1].level, 0.75);
   EXPECT_FALSE(after.landed);
+}
+
+// Numbers are written so that they read back to the same number: a save loaded and saved
+// again gives the same text, and the vessel the same state to the last bit.
+TEST(ScenarioWrite, NumbersReadBackAsWritten) {
+  const std::vector<std::string> free = {"STATUS Orbiting Earth", "RPOS 1234.567890123 -6300000.000000001 2100000.1",
+                                         "RVEL 7000.123456789012 1e-7 -0", "AROT 0 90 -0", "VROT 1e-9 -2.5 0.1"};
+  const struct {
+    std::vector<std::string> lines;
+    const char* written;
+  } cases[] = {
+      {{"STATUS Landed Earth", "POS -179.99999999996 28.608312345678", "HEADING 359.9999999999"},
+       "POS -179.99999999996 28.608312345678\n  HEADING 359.9999999999\n"},
+      {{"STATUS Landed Earth", "POS 180 -0", "HEADING -0"}, "POS 180 0\n  HEADING 0\n"},
+      {free, "RPOS 1234.567890123 -6300000.000000001 2100000.1\n  RVEL 7000.123456789012 1e-07 0\n"},
+      {free, "AROT 0.000000000 90.000000000 0.000000000\n  VROT 1e-09 -2.5 0.1\n"},
+      {{free[0], free[1], "THLEVEL 0:4e-7 1:0.3333333333333333", "PRPLEVEL 0:0.1 1:0.123456789"},
+       "PRPLEVEL 0:0.1 1:0.123456789\n  THLEVEL 0:4e-07 1:0.3333333333333333\n"},
+  };
+  // The state read, every number to its last bit.
+  auto state = [](varn::Simulation& sim) {
+    const varn::VesselRecord& r = *sim.Find("F");
+    std::vector<double> numbers = {r.lon, r.lat, r.heading};
+    for (const VECTOR3* v : {&r.rpos, &r.rvel, &r.vrot}) numbers.insert(numbers.end(), v->data, v->data + 3);
+    for (const auto& tank : r.propellants) numbers.push_back(tank.mass);
+    for (const auto& thruster : r.thrusters) numbers.push_back(thruster.level);
+    std::string text;
+    for (double number : numbers) text += std::to_string(number) + "/" + std::to_string(std::signbit(number)) + " ";
+    char exact[32];
+    for (double number : numbers) std::snprintf(exact, sizeof exact, "%a ", number), text += exact;
+    return text;
+  };
+  for (const auto& c : cases) {
+    std::string saved, read;
+    {
+      auto first = LoadFlyer(varn::ScenarioBuilder().Add("F", "FLYER", c.lines).Text());
+      saved = first->SaveScenario();
+      read = state(*first);
+    }
+    auto again = LoadFlyer(saved);
+    EXPECT_EQ(again->SaveScenario(), saved);
+    EXPECT_NE(saved.find(c.written), std::string::npos) << saved;
+    EXPECT_EQ(state(*again), read) << c.written;
+  }
+}
+
+// A level a vessel had comes back from its save, zero included: the capsule's abort motors,
+// switched off after J, stay off although setting up the abort configuration lights them.
+TEST(ScenarioWrite, ThrusterLevelsComeBackZeroIncluded) {
+  std::string saved;
+  std::vector<double> levels, masses;
+  {
+    auto sim = varn::LoadDemo("capsule-abort");
+    sim->RunUntil(2.5);
+    sim->Interface("Kepra")->SetThrusterGroupLevel(THGROUP_MAIN, 0);
+    sim->Step();
+    for (const auto& thruster : sim->Find("Kepra")->thrusters) levels.push_back(thruster.level);
+    for (const auto& tank : sim->Find("Kepra")->propellants) masses.push_back(tank.mass);
+    saved = sim->SaveScenario();
+  }
+  ASSERT_FALSE(levels.empty());
+  auto again = varn::LoadTestScenario(saved);
+  std::vector<double> loadedLevels, loadedMasses;
+  for (const auto& thruster : again->Find("Kepra")->thrusters) loadedLevels.push_back(thruster.level);
+  for (const auto& tank : again->Find("Kepra")->propellants) loadedMasses.push_back(tank.mass);
+  EXPECT_EQ(loadedLevels, levels);
+  EXPECT_EQ(loadedMasses, masses);
 }
 
 TEST(ScenarioRead, LongitudesWrapIntoOneTurn) {

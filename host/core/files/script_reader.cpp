@@ -1,6 +1,7 @@
 #include "script_reader.h"
 
 #include "key_names.h"
+#include "nearest_name.h"
 #include "text.h"
 
 #include <climits>
@@ -39,6 +40,18 @@ bool ParseGroup(const std::string& text, int& code) {
   return true;
 }
 
+// "unknown <what> '<word>'", with the nearest known name where one is near.
+std::string Unknown(const char* what, const std::string& word, const std::vector<std::string>& known) {
+  const std::string nearest = NearestName(word, known);
+  return std::string("unknown ") + what + " '" + word + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
+}
+
+std::vector<std::string> GroupNames() {
+  std::vector<std::string> names;
+  for (const GroupName& group : kGroups) names.push_back(group.name);
+  return names;
+}
+
 }  // namespace
 
 bool ReadScript(const std::string& text, const std::string& fileName, std::vector<ScriptEvent>& events,
@@ -69,7 +82,7 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
     if (kind == "key") {
       event.kind = ScriptEvent::Kind::Key;
       if (words.size() < 4 || words.size() > 5) return fail("expected '<time> <vessel> key <KEY> [shift|ctrl]'");
-      if (!ScanCodeOf(words[3], code)) return fail("unknown key '" + words[3] + "'");
+      if (!ScanCodeOf(words[3], code)) return fail(Unknown("key", words[3], KeyNames()));
       event.key = code;
       if (words.size() == 5) {
         if (words[4] == "shift") event.modifier = 0x2A;
@@ -79,7 +92,7 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
     } else if (kind == "hold") {
       event.kind = ScriptEvent::Kind::Hold;
       if (words.size() != 5) return fail("expected '<time> <vessel> hold <KEY> <seconds>'");
-      if (!ScanCodeOf(words[3], code)) return fail("unknown key '" + words[3] + "'");
+      if (!ScanCodeOf(words[3], code)) return fail(Unknown("key", words[3], KeyNames()));
       event.key = code;
       if (!ParseFinite(words[4], event.value) || event.value <= 0)
         return fail("'" + words[4] + "' is not a positive number of seconds");
@@ -89,7 +102,7 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
     } else if (kind == "group") {
       event.kind = ScriptEvent::Kind::Group;
       if (words.size() != 5) return fail("expected '<time> <vessel> group <type> <level>'");
-      if (!ParseGroup(words[3], event.group)) return fail("unknown thruster group '" + words[3] + "'");
+      if (!ParseGroup(words[3], event.group)) return fail(Unknown("thruster group", words[3], GroupNames()));
       if (!ParseFinite(words[4], event.value) || event.value < 0 || event.value > 1)
         return fail("'" + words[4] + "' is not a level from 0 to 1");
     } else if (kind == "accel") {

@@ -23,6 +23,10 @@ TEST(ScriptRead, RefusesNumbersTheRunCannotActOn) {
       {"1 - accel inf", "'inf' is not a factor from 0.1 to 100000"},
       {"1 - accel 1e-300", "'1e-300' is not a factor from 0.1 to 100000"},  // time would stand still
       {"1 - accel 1e300", "'1e300' is not a factor from 0.1 to 100000"},
+      // A misspelt name: the nearest known one is suggested.
+      {"1 Mast key NUMPAD", "unknown key 'NUMPAD' (did you mean 'NUMPAD7'?)"},
+      {"1 Mast hold kk 2", "unknown key 'kk' (did you mean 'K'?)"},
+      {"1 Mast group mian 1", "unknown thruster group 'mian' (did you mean 'main'?)"},
   };
   for (const Case& c : cases) {
     std::vector<varn::ScriptEvent> events;

@@ -44,12 +44,14 @@ struct NoCaseLess {
   bool operator()(const char* a, const std::string& b) const { return strcasecmp(a, b.c_str()) < 0; }
 };
 
-// A number in fixed notation with that many decimals, however long the line it makes.
+// A number in fixed notation with that many decimals, however long the line it makes. A number
+// that rounds to zero is written without a sign, so that -0 and 0 read and write alike.
 inline std::string FormatFixed(double value, int decimals) {
   const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
   std::string text(static_cast<size_t>(length) + 1, '\0');
   std::snprintf(&text[0], text.size(), "%.*f", decimals, value);
   text.pop_back();
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   return text;
 }
 

@@ -36,7 +36,7 @@ std::unique_ptr<varn::Simulation> DropLander(double altitude) {
                                .Add("L", "LANDER", {"STATUS Orbiting Earth", rpos, "RVEL -5 0 0", "AROT 0 90 0"})
                                .Text();
   std::string error;
-  EXPECT_TRUE(sim->LoadScenarioText(text, "lander.scn", error)) << error;
+  varn::StopUnlessLoaded(sim->LoadScenarioText(text, "lander.scn", error), error);
   return sim;
 }
 

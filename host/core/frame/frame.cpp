@@ -96,6 +96,7 @@ int World::KeyDown(DWORD key, DWORD modifier) {
   if (!target) return 0;
   CallbackScope scope(*this, *target, "clbkConsumeBufferedKey", static_cast<int>(key));
   const int result = Callbacks(*target)->clbkConsumeBufferedKey(key, true, keyState);
+  if (result) ++keysConsumed;
   if (trace) trace->KeyDown(*this, *target, key, result != 0);
   return result;
 }

@@ -61,7 +61,7 @@ class HostFrame : public testing::Test {
     auto sim = std::make_unique<varn::Simulation>(std::move(options));
     sim->RegisterClass("RECORDER", "RecorderModule", kRecorder);
     std::string error;
-    EXPECT_TRUE(sim->LoadScenarioText(text, "frame.scn", error)) << error;
+    varn::StopUnlessLoaded(sim->LoadScenarioText(text, "frame.scn", error), error);
     return sim;
   }
 

@@ -70,7 +70,7 @@ class CreateVessel : public testing::Test {
             .Add("Ship", "SPAWNER", {"STATUS Orbiting Earth", rpos, "RVEL 7700 0 0", "AROT 10 20 30", "VROT 1 2 3"})
             .Text();
     std::string error;
-    EXPECT_TRUE(sim->LoadScenarioText(text, "create.scn", error)) << error;
+    varn::StopUnlessLoaded(sim->LoadScenarioText(text, "create.scn", error), error);
     return sim;
   }
 

@@ -49,7 +49,7 @@ std::unique_ptr<varn::Simulation> LoadProbe() {
                                .Add("P", "PROBE", {"STATUS Orbiting Earth", "RPOS 0 6471010 0", "RVEL 100 0 7800",
                                                    "AROT 30 -20 10", "VROT 1 2 3"})
                                .Text();
-  EXPECT_TRUE(sim->LoadScenarioText(text, "probe.scn", error)) << error;
+  varn::StopUnlessLoaded(sim->LoadScenarioText(text, "probe.scn", error), error);
   return sim;
 }
 

@@ -1,6 +1,7 @@
 // VESSEL: status records, frames, forces, and the host's own scenario lines.
 #include "finite_check.h"
 #include "geometry.h"
+#include "number_text.h"
 #include "text.h"
 #include "vessel_access.h"
 
@@ -23,13 +24,20 @@ const double kDegree = M_PI / 180.0;
 // Global position and rotation of a vessel whatever its status.
 const VECTOR3& PositionOf(const VesselRecord& r) { return r.rpos; }
 
+// The largest values of a free vessel's state that any flight of this world reaches: a position
+// well past the planets, a speed far beyond escape, a spin far beyond any structure's. Larger
+// numbers are typing or file damage, and would overflow the physics.
+const double kMaxPosition = 1e12;  // m from the planet's centre
+const double kMaxSpeed = 1e6;      // m/s
+const double kMaxSpin = 1e5;       // degrees per second about each axis
+
 // Scans exactly count finite numbers from text; false if any does not scan or is not finite,
-// or if text is left over.
+// or if text is left over. A negative zero reads as zero.
 bool ScanNumbers(const char* text, double* values, int count) {
   const char* cursor = text;
   for (int i = 0; i < count; ++i) {
     char* end = nullptr;
-    values[i] = std::strtod(cursor, &end);
+    values[i] = std::strtod(cursor, &end) + 0.0;
     if (end == cursor || !std::isfinite(values[i])) return false;
     cursor = end;
   }
@@ -252,15 +260,19 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
   } else if (const char* rpos = AfterKeyword(line, "RPOS")) {
     if (!ScanNumbers(rpos, v, 3)) ReportBadLine(*r, line, "RPOS needs three numbers");
     else if (v[0] == 0 && v[1] == 0 && v[2] == 0) ReportBadLine(*r, line, "RPOS lies at the planet's centre");
+    else if (length(_V(v[0], v[1], v[2])) > kMaxPosition) ReportBadLine(*r, line, "RPOS lies beyond 1e12 m");
     else vs->rpos = _V(v[0], v[1], v[2]);
   } else if (const char* rvel = AfterKeyword(line, "RVEL")) {
     if (!ScanNumbers(rvel, v, 3)) ReportBadLine(*r, line, "RVEL needs three numbers");
+    else if (length(_V(v[0], v[1], v[2])) > kMaxSpeed) ReportBadLine(*r, line, "RVEL is a speed beyond 1e6 m/s");
     else vs->rvel = _V(v[0], v[1], v[2]);
   } else if (const char* arot = AfterKeyword(line, "AROT")) {
     if (!ScanNumbers(arot, v, 3)) ReportBadLine(*r, line, "AROT needs three angles in degrees");
     else vs->arot = _V(v[0], v[1], v[2]) * kDegree;
   } else if (const char* vrot = AfterKeyword(line, "VROT")) {
     if (!ScanNumbers(vrot, v, 3)) ReportBadLine(*r, line, "VROT needs three rates in degrees per second");
+    else if (std::fabs(v[0]) > kMaxSpin || std::fabs(v[1]) > kMaxSpin || std::fabs(v[2]) > kMaxSpin)
+      ReportBadLine(*r, line, "VROT is a spin beyond 1e5 degrees per second");
     else vs->vrot = _V(v[0], v[1], v[2]) * kDegree;
   } else if (const char* attached = AfterKeyword(line, "ATTACHED")) {
     World::PendingAttachment pending;
@@ -296,28 +308,52 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
   return true;
 }
 
+namespace {
+// A longitude in degrees as the reader takes it back: within (-180, 180], and giving the same
+// radians when read.
+std::string LongitudeText(double lon) {
+  std::string text = varn::FormatScaled(lon, kDegree);
+  const double written = std::strtod(text.c_str(), nullptr);
+  if (written > 180 || written <= -180) {
+    const double wrapped = std::remainder(written, 360.0);
+    text = varn::FormatScaled((wrapped == -180 ? 180 : wrapped) * kDegree, kDegree);
+  }
+  return text;
+}
+}  // namespace
+
 void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
   VesselRecord* r = Self(this, "SaveDefaultState");
   if (!r) return;
   World& world = World::Current();
-  using varn::FormatFixed;
-  // Each line is built to its full length: a long name or a huge number is never cut.
-  auto three = [](const VECTOR3& v, int decimals) {
-    return FormatFixed(v.x, decimals) + " " + FormatFixed(v.y, decimals) + " " + FormatFixed(v.z, decimals);
+  using varn::FormatScaled;
+  using varn::FormatShortest;
+  // Numbers are written in their shortest exact form, so that the state reads back as it was;
+  // values kept in radians are written in degrees that give the same radians back.
+  auto exact = [](const VECTOR3& v) {
+    return FormatShortest(v.x) + " " + FormatShortest(v.y) + " " + FormatShortest(v.z);
+  };
+  auto degrees = [](const VECTOR3& v) {
+    return FormatScaled(v.x, kDegree) + " " + FormatScaled(v.y, kDegree) + " " + FormatScaled(v.z, kDegree);
   };
   size_t childPoint = 0, parentPoint = 0;
   VesselRecord* parent = world.ParentOf(*r, &childPoint, &parentPoint);
   if (r->landed) {
     oapiWriteScenario_string(scn, "STATUS", "Landed Earth");
-    const std::string pos = FormatFixed(r->lon / kDegree, 10) + " " + FormatFixed(r->lat / kDegree, 10);
+    const std::string pos = LongitudeText(r->lon) + " " + FormatScaled(r->lat, kDegree);
     oapiWriteScenario_string(scn, "POS", pos.c_str());
-    oapiWriteScenario_string(scn, "HEADING", FormatFixed(r->heading / kDegree, 6).c_str());
+    oapiWriteScenario_string(scn, "HEADING", FormatScaled(r->heading, kDegree).c_str());
   } else {
     oapiWriteScenario_string(scn, "STATUS", "Orbiting Earth");
-    oapiWriteScenario_string(scn, "RPOS", three(r->rpos, 6).c_str());
-    oapiWriteScenario_string(scn, "RVEL", three(r->rvel, 9).c_str());
-    oapiWriteScenario_string(scn, "AROT", three(varn::EulerFromRotation(r->rot) / kDegree, 9).c_str());
-    oapiWriteScenario_string(scn, "VROT", three(r->vrot / kDegree, 9).c_str());
+    oapiWriteScenario_string(scn, "RPOS", exact(r->rpos).c_str());
+    oapiWriteScenario_string(scn, "RVEL", exact(r->rvel).c_str());
+    // The attitude goes through a rotation matrix, which no text brings back to the last bit:
+    // nine decimals of a degree keep it stable from one save to the next.
+    const VECTOR3 arot = varn::EulerFromRotation(r->rot) / kDegree;
+    const std::string angles =
+        varn::FormatFixed(arot.x, 9) + " " + varn::FormatFixed(arot.y, 9) + " " + varn::FormatFixed(arot.z, 9);
+    oapiWriteScenario_string(scn, "AROT", angles.c_str());
+    oapiWriteScenario_string(scn, "VROT", degrees(r->vrot).c_str());
   }
   if (parent) {
     // Points are counted per side, as the ATTACHED line reads them.
@@ -335,16 +371,17 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     std::string levels;
     for (size_t i = 0; i < r->propellants.size(); ++i) {
       const auto& tank = r->propellants[i];
-      const double level = tank.maxMass > 0 ? tank.mass / tank.maxMass : 0;
-      levels += (i ? " " : "") + std::to_string(i) + ":" + FormatFixed(level, 6);
+      levels += (i ? " " : "") + std::to_string(i) + ":" + (tank.maxMass > 0 ? FormatScaled(tank.mass, tank.maxMass) : "0");
     }
     oapiWriteScenario_string(scn, "PRPLEVEL", levels.c_str());
   }
+  // Every live thruster's level, zero included: the module's set-up on load may light a thruster
+  // that was off when the vessel was saved.
   std::string thrusterLevels;
   for (size_t i = 0; i < r->thrusters.size(); ++i) {
-    if (r->thrusters[i].level == 0) continue;
+    if (!r->thrusters[i].alive) continue;
     thrusterLevels +=
-        (thrusterLevels.empty() ? "" : " ") + std::to_string(i) + ":" + FormatFixed(r->thrusters[i].level, 6);
+        (thrusterLevels.empty() ? "" : " ") + std::to_string(i) + ":" + FormatShortest(r->thrusters[i].level);
   }
   if (!thrusterLevels.empty()) oapiWriteScenario_string(scn, "THLEVEL", thrusterLevels.c_str());
 }

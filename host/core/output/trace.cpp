@@ -1,6 +1,9 @@
 #include "trace.h"
 
+#include "atmosphere.h"
 #include "flight_model.h"
+#include "key_names.h"
+#include "planet.h"
 #include "world.h"
 
 #include <algorithm>
@@ -13,6 +16,7 @@ namespace varn {
 namespace {
 
 const double kDegree = M_PI / 180.0;
+const double kStandardGravity = 9.80665;  // m/s², the unit of g-loads
 
 // How each kind of field is named in the rows: prefix, then the index where there is one, then suffix.
 struct FieldName {
@@ -26,6 +30,8 @@ const FieldName kFieldNames[] = {
     {"attach", true, ""},       {"light", true, ""},       {"beacon", true, ""},      {"propellant", true, ""},
     {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},    {"airspeed", false, ""},
     {"mass", false, ""},        {"vrot", false, ""},       {"event", false, ""},      {"failure", false, ""},
+    {"pitch", false, ""},       {"bank", false, ""},       {"vspeed", false, ""},     {"mach", false, ""},
+    {"dynpressure", false, ""}, {"gload", false, ""},      {"accel", false, ""},
 };
 
 // Writes a CSV field: as it is, or in double quotes with its quotes doubled where it holds a
@@ -49,7 +55,7 @@ char* WriteCsvField(char* out, const char* text, size_t length) {
 
 }  // namespace
 
-TraceRecorder::TraceRecorder(double interval) : interval(interval) {
+TraceRecorder::TraceRecorder(double interval) : interval(interval), run(&byName["-"]) {
   // Room for a long run's rows from the start: pages not used are never touched.
   rows.reserve(1 << 16);
   times.reserve(1 << 15);
@@ -130,11 +136,11 @@ void TraceRecorder::Sample(World& world, bool force) {
     const VesselRecord& r = *world.slots[slot].record;
     VesselChannels& v = ChannelsOf(r);
     Text(v, r, Landed, 0, r.landed ? "1" : "0");
-    const double lon = r.lon / kDegree, lat = r.lat / kDegree, heading = r.heading / kDegree;
+    const double lon = r.lon / kDegree, lat = r.lat / kDegree;
     Numbers(v, r, Lon, 0, &lon, 1, 9);
     Numbers(v, r, Lat, 0, &lat, 1, 9);
-    Numbers(v, r, Heading, 0, &heading, 1, 6);
     Numbers(v, r, Altitude, 0, &r.altitude, 1, 4);
+    FlightFields(v, r);
     const double airspeed = length(r.rvel), mass = VesselMass(r);
     const VECTOR3 vrot = r.vrot / kDegree;
     Numbers(v, r, Airspeed, 0, &airspeed, 1, 3);
@@ -156,12 +162,89 @@ void TraceRecorder::Sample(World& world, bool force) {
     for (size_t k = 0; k < r.thrusters.size(); ++k) Numbers(v, r, Thruster, k, &r.thrusters[k].level, 1, 6);
     for (size_t k = 0; k < r.hudCount; ++k) Text(v, r, Hud, k, r.hud[k].text);
   }
+  const std::uint32_t accel = ChannelOf(*run, "-", TimeAcceleration, 0, 1, 3);
+  if (!channels[accel].numbers.Unchanged(&world.timeAcceleration)) NumbersChanged(accel, &world.timeAcceleration);
+}
+
+void TraceRecorder::FlightFields(VesselChannels& v, const VesselRecord& r) {
+  // Heading of the forward axis (landed vessels: the heading they stand at), pitch of the forward
+  // axis above the horizon, bank about it with the right side down positive; all in degrees.
+  if (r.landed) {
+    const double heading = r.heading / kDegree;
+    Numbers(v, r, Heading, 0, &heading, 1, 6);
+  }
+  // A vessel at rest at its last sample and now (landed vessels always are, and those carried
+  // by them) has no speed to trace: only what its position and rotation give can change.
+  // Neither changed for most of them, which cost nothing more then.
+  const std::uint64_t id = (static_cast<std::uint64_t>(r.slot) << 32 | r.generation) + 1;
+  const bool resting = r.rvel.x == 0 && r.rvel.y == 0 && r.rvel.z == 0;
+  const bool stood = v.sampledId == id && resting && v.sampledResting;
+  const bool moved = !stood || std::memcmp(&r.rpos, &v.sampledPos, sizeof r.rpos) != 0;
+  const bool turned = !stood || std::memcmp(&r.rot, &v.sampledRot, sizeof r.rot) != 0;
+  if (!moved && !turned) {
+    v.sampledTime = time;
+    return;
+  }
+  const double distance = length(r.rpos);
+  const VECTOR3 up = distance > 0 ? r.rpos / distance : _V(0, 1, 0);
+  const VECTOR3 right = _V(r.rot.m11, r.rot.m21, r.rot.m31), top = _V(r.rot.m12, r.rot.m22, r.rot.m32);
+  const VECTOR3 forward = _V(r.rot.m13, r.rot.m23, r.rot.m33);
+  // The attitude follows from the axes' cosines with up, east and north (both east and north
+  // times the cosine of the latitude, which leaves their angle as it is, taken from the polar
+  // axis y and up without the trigonometry of longitude and latitude). Where none moved by more
+  // than rounding since the angles were last worked out, the angles did not change either.
+  const VECTOR3 east = _V(-up.z, 0, up.x), north = _V(-up.y * up.x, up.x * up.x + up.z * up.z, -up.y * up.z);
+  const double cosines[5] = {dotp(forward, up), dotp(right, up), dotp(top, up), dotp(forward, east),
+                             dotp(forward, north)};
+  bool same = true;
+  for (int k = 0; k < 5 && same; ++k) same = std::fabs(cosines[k] - v.attitudeCosines[k]) <= 1e-12;
+  if (!same) {
+    std::memcpy(v.attitudeCosines, cosines, sizeof cosines);
+    if (!r.landed) {
+      double heading = std::atan2(cosines[3], cosines[4]) / kDegree;
+      if (heading < 0) heading += 360;
+      Numbers(v, r, Heading, 0, &heading, 1, 6);
+    }
+    // Rounding noise about level would flip the rows between 0.000 and -0.000.
+    const auto settled = [](double degrees) { return std::fabs(degrees) < 1e-6 ? 0.0 : degrees; };
+    const double pitch = settled(std::asin(std::max(-1.0, std::min(1.0, cosines[0]))) / kDegree);
+    const double bank = settled(std::atan2(-cosines[1], cosines[2]) / kDegree);
+    Numbers(v, r, Pitch, 0, &pitch, 1, 3);
+    Numbers(v, r, Bank, 0, &bank, 1, 3);
+  }
+
+  if (!stood) {
+    // Speeds through the planet's still air, from the host's own atmosphere.
+    const double speed = length(r.rvel), verticalSpeed = dotp(r.rvel, up);
+    double mach = 0, dynamicPressure = 0;
+    if (speed > 0) {
+      const Atmosphere air = AirAt(r.altitude);
+      mach = speed / air.speedOfSound;
+      dynamicPressure = 0.5 * air.density * speed * speed;
+    }
+    Numbers(v, r, VerticalSpeed, 0, &verticalSpeed, 1, 3);
+    Numbers(v, r, Mach, 0, &mach, 1, 4);
+    Numbers(v, r, DynamicPressure, 0, &dynamicPressure, 1, 2);
+  }
+
+  // The g-load the crew feels: the change of velocity since the vessel's last sample less the
+  // planet's gravity (at the middle of the way), in standard g; at rest, the push of what holds
+  // it against gravity (about 1). A landing shows as the jolt of its last step.
+  const bool felt = v.sampledId == id && !stood && time > v.sampledTime;
+  if (felt || resting) {
+    const double gload =
+        (felt ? length((r.rvel - v.sampledVel) / (time - v.sampledTime) - Gravity((r.rpos + v.sampledPos) * 0.5))
+              : kEarthGM / (distance * distance)) / kStandardGravity;
+    Numbers(v, r, GLoad, 0, &gload, 1, 4);
+  }
+  v.sampledId = id, v.sampledTime = time, v.sampledResting = resting;
+  v.sampledPos = r.rpos, v.sampledVel = r.rvel, v.sampledRot = r.rot;
 }
 
 void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed) {
   time = world.simTime;
   char text[48];
-  std::snprintf(text, sizeof text, "%lu %s", static_cast<unsigned long>(key), consumed ? "consumed" : "passed");
+  std::snprintf(text, sizeof text, "%s %s", KeyName(static_cast<unsigned>(key)).c_str(), consumed ? "consumed" : "passed");
   Text(ChannelsOf(target), target, KeyDownField, 0, text);
 }
 

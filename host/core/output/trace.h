@@ -1,5 +1,6 @@
 // Telemetry of a run: after every sample, one row "time,vessel,field,value" for each field of each
-// vessel whose written value changed since that field's last row.
+// vessel whose written value changed since that field's last row. A row's value holds until the
+// field's next row. The run's own fields (the time acceleration) are rows of the vessel "-".
 //
 // Sampling is cheap so that tracing a run costs little: each field has a channel found by index,
 // not by name; a field whose raw value is bit for bit the last one is skipped at once, and a
@@ -11,6 +12,7 @@
 #include "trace_numbers.h"
 #include "vessel_record.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,9 +30,9 @@ class TraceRecorder {
 
   // The fields of every vessel, if a sample is due at the world's present time (always if forced).
   void Sample(World& world, bool force = false);
-  // A key-down delivered to a vessel, at the moment it is delivered.
+  // A key-down delivered to a vessel, at the moment it is delivered: "ADD consumed", "G passed".
   void KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed);
-  // A vessel created, refused or deleted during the run, at the moment it happens.
+  // An event of a vessel (created, refused, deleted, landed, ...), at the moment it happens.
   void Event(const World& world, const std::string& vessel, const char* event);
   // What failed the run, as its last row: field "failure", the vessel it names ("-" for none),
   // the message as the value, at the time the run stopped.
@@ -42,7 +44,8 @@ class TraceRecorder {
 
  private:
   enum Field { Landed, Lon, Lat, Heading, Altitude, Anim, MeshOffset, MeshVisibility, Attach, Light, Beacon,
-               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, FailureField, kFieldCount };
+               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, FailureField, Pitch,
+               Bank, VerticalSpeed, Mach, DynamicPressure, GLoad, TimeAcceleration, kFieldCount };
   struct Channel {
     std::string rowStart;  // "vessel,field," as the rows write it
     bool text = false;     // values are texts, which may need quoting; numbers never do
@@ -57,6 +60,13 @@ class TraceRecorder {
   };
   struct VesselChannels {
     std::vector<std::uint32_t> ids[kFieldCount];  // per field kind, by index
+    // The vessel's last sample, for the acceleration it felt since: which vessel of the name it was.
+    std::uint64_t sampledId = 0;  // slot and generation + 1; 0: none yet
+    double sampledTime = 0;
+    bool sampledResting = false;
+    VECTOR3 sampledPos{}, sampledVel{};
+    MATRIX3 sampledRot{};
+    double attitudeCosines[5] = {NAN, NAN, NAN, NAN, NAN};  // from which the attitude was last worked out
   };
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
@@ -75,6 +85,8 @@ class TraceRecorder {
   void NumbersChanged(std::uint32_t id, const double* raw);
   void Text(VesselChannels& vessel, const VesselRecord& record, Field field, size_t index, const char* text);
   void TextChanged(std::uint32_t id, const char* text);  // adds a row
+  // Attitude, vertical speed, Mach number, dynamic pressure and g-load of a vessel.
+  void FlightFields(VesselChannels& vessel, const VesselRecord& record);
   // Adds a row at the present time; its value is at valueStart in numbers or texts.
   void AddRow(std::uint32_t channel, std::uint32_t valueStart, std::uint32_t valueLength);
 
@@ -85,6 +97,7 @@ class TraceRecorder {
   std::vector<double> numbers;  // the numbers of the rows
   std::string texts;            // the texts of the rows
   std::map<std::string, VesselChannels> byName;
+  VesselChannels* run = nullptr;  // the run's own fields
   std::vector<std::pair<std::uint32_t, VesselChannels*>> bySlot;  // generation and channels, per slot
 };
 

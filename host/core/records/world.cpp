@@ -1,6 +1,8 @@
 #include "world.h"
 
 #include "key_names.h"
+#include "library_file.h"
+#include "nearest_name.h"
 #include "text.h"
 
 #include <dlfcn.h>
@@ -352,10 +354,15 @@ bool World::FindClass(const std::string& className, ClassInfo& info, std::string
   if (!ReadClassFile(path, info, error, missing)) {
     if (!missing) return false;
     if (!registered.count(className)) {
-      error = "unknown vessel class '" + className + "' (" + error + ")";
+      std::vector<std::string> known = ClassNames(options.configDir);
+      for (const auto& entry : registered) known.push_back(entry.first);
+      const std::string nearest = NearestName(className, known);
+      error = "unknown vessel class '" + className + "' (" + error + ")" +
+              (nearest.empty() ? "" : "; did you mean '" + nearest + "'?");
       return false;
     }
   }
+  for (const std::string& warning : info.warnings) Warn("%s", warning.c_str());
   classes[className] = info;
   return true;
 }
@@ -370,6 +377,11 @@ Module* World::LoadModule(const std::string& moduleName, std::string& error) {
   auto module = std::make_unique<Module>();
   module->name = moduleName;
   module->path = options.modulesDir + "/" + moduleName + ".so";
+  std::string why;
+  if (!IsWholeLibraryFile(module->path, why)) {
+    error = "module library " + module->path + " cannot be loaded: " + why;
+    return nullptr;
+  }
   module->library = dlopen(module->path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module->library) {
     const char* why = dlerror();

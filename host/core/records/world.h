@@ -198,6 +198,7 @@ class World {
   std::uint32_t focus = 0;  // slot of the focus vessel
   bool hasFocus = false;
   char keyState[256] = {};
+  std::uint64_t keysConsumed = 0;  // key-down events the focus vessel reported as consumed
   char debugString[256] = {};
   VECTOR3 cockpitDirection{};  // the last oapiCameraSetCockpitDir: polar, azimuth, transition
 
