@@ -107,7 +107,7 @@ TEST(TimeAcceleration, AStateNoPhysicsReachesFailsTheRunNamingTheVessel) {
     const char* message;
   };
   for (const Case& c : {Case{"far past escape", 200000, "VROT 0 0 0", "far past escape"},
-                        Case{"a spin", 0, "VROT 0 0 200000", "tear it apart"}}) {
+                        Case{"a spin", 0, "VROT 0 0 90000", "tear it apart"}}) {  // a rim 2 m out at 3.1 km/s
     auto sim = Drop(1000000, c.speed, c.vrot);
     sim->Step();
     ASSERT_FALSE(sim->Errors().empty()) << c.what;
