@@ -295,7 +295,8 @@ bool InThinAir(const VesselRecord& vessel, const FlightState& state, double mass
 // angular momentum (and so its rate).
 void Nudge(FlightState& state, const Loads& loads, double mass, const VECTOR3& inertia, double t) {
   state.vel += mul(state.rot, loads.force) * (t / mass);
-  const VECTOR3 rate = _V(inertia.x > 0 ? loads.torque.x / inertia.x : 0, inertia.y > 0 ? loads.torque.y / inertia.y : 0,
+  const VECTOR3 rate = _V(inertia.x > 0 ? loads.torque.x / inertia.x : 0,
+                          inertia.y > 0 ? loads.torque.y / inertia.y : 0,
                           inertia.z > 0 ? loads.torque.z / inertia.z : 0);
   state.vrot += rate * t;
 }
@@ -303,9 +304,11 @@ void Nudge(FlightState& state, const Loads& loads, double mass, const VECTOR3& i
 // A step through thin air: half a nudge, the exact two-body arc and torque-free turn, half a
 // nudge, in sub-steps short enough to follow the air's density along the path. The loads at a
 // sub-step's end serve the next one's start.
+// The arcs of a step through thin air: kThinAirOrbitFraction of the orbital period each, at most.
 int ThinAirSubSteps(const FlightState& state, double dt) {
   const double r = length(state.pos);
-  return std::max(1, static_cast<int>(std::ceil(dt / (kThinAirOrbitFraction * 2 * M_PI * std::sqrt(r * r * r / kEarthGM)))));
+  const double period = 2 * M_PI * std::sqrt(r * r * r / kEarthGM);
+  return std::max(1, static_cast<int>(std::ceil(dt / (kThinAirOrbitFraction * period))));
 }
 
 FlightState FlyThroughThinAir(const VesselRecord& vessel, const FlightState& start, double mass, double dt) {

@@ -283,7 +283,8 @@ TEST(GroundCrossing, AVesselLandsWhereItsPathMeetsTheGroundWhateverTheStep) {
     FlightState state = start;
     varn::FlightStep step;
     std::vector<varn::PropellantEntry> tanks;
-    for (int k = 0; k < 100000 && !step.touchedDown; ++k) state = (step = varn::StepFreeFlight(vessel, state, {}, dt, tanks)).next;
+    for (int k = 0; k < 100000 && !step.touchedDown; ++k)
+      state = (step = varn::StepFreeFlight(vessel, state, {}, dt, tanks)).next;
     ASSERT_TRUE(step.touchedDown) << "x" << acceleration;
     EXPECT_LT(length(state.pos - crossing), 1.0) << "x" << acceleration;
     EXPECT_NEAR(varn::TouchdownHeight(vessel, state.pos, state.rot), 0, 1e-3) << "x" << acceleration;
