@@ -301,9 +301,6 @@ void Nudge(FlightState& state, const Loads& loads, double mass, const VECTOR3& i
   state.vrot += rate * t;
 }
 
-// A step through thin air: half a nudge, the exact two-body arc and torque-free turn, half a
-// nudge, in sub-steps short enough to follow the air's density along the path. The loads at a
-// sub-step's end serve the next one's start.
 // The arcs of a step through thin air: kThinAirOrbitFraction of the orbital period each, at most.
 int ThinAirSubSteps(const FlightState& state, double dt) {
   const double r = length(state.pos);
@@ -311,6 +308,9 @@ int ThinAirSubSteps(const FlightState& state, double dt) {
   return std::max(1, static_cast<int>(std::ceil(dt / (kThinAirOrbitFraction * period))));
 }
 
+// A step through thin air: half a nudge, the exact two-body arc and torque-free turn, half a
+// nudge, in sub-steps short enough to follow the air's density along the path. The loads at a
+// sub-step's end serve the next one's start.
 FlightState FlyThroughThinAir(const VesselRecord& vessel, const FlightState& start, double mass, double dt) {
   const VECTOR3 inertia = vessel.pmi * mass;
   const double r = length(start.pos);
