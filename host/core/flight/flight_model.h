@@ -8,9 +8,11 @@
 //
 // Forces, in the vessel frame about its origin (the centre of mass):
 //   - gravity of the planet (point mass);
-//   - drag per vessel axis: -½ρ|v| v_i CW_i A_i, with CW z+ or z- by the sign of the flow;
-//   - airfoils: lift perpendicular to the flow in the airfoil's plane, drag along it, both
-//     q·S·c, and the moment q·S·chord·cm about the airfoil's axis, from the module's function;
+//   - drag against the airflow, never across it: -½ρ|v| v (CW·A)_eff, each axis's CW_i A_i
+//     weighted by v_i²/|v|², with CW z+ or z- by the sign of the flow;
+//   - airfoils, each in the flow at its own point (v + ω × r): lift perpendicular to that flow
+//     in the airfoil's plane, drag along it, both q·S·c, and the moment q·S·chord·cm about the
+//     airfoil's axis, from the module's function;
 //   - the pitch and bank moment scales, turning the vessel towards flying along the flow (a
 //     negative scale: tail first), and the rotation drag damping rotation, both growing with
 //     the air's density and the airspeed;
