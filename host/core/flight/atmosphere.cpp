@@ -1,5 +1,7 @@
 #include "atmosphere.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace varn {
@@ -69,6 +71,18 @@ const UpperRow kUpperTable[] = {
     {1000, 7.5138e-9, 3.561e-15},
 };
 
+// The table's logarithms, taken once when the library loads, so that a step pays two exponentials.
+struct UpperLogRow {
+  double altitude, logPressure, logDensity;
+};
+const size_t kUpperRows = sizeof kUpperTable / sizeof kUpperTable[0];
+const std::array<UpperLogRow, kUpperRows> kUpperLogs = [] {
+  std::array<UpperLogRow, kUpperRows> logs{};
+  for (size_t k = 0; k < kUpperRows; ++k)
+    logs[k] = {kUpperTable[k].altitude, std::log(kUpperTable[k].pressure), std::log(kUpperTable[k].density)};
+  return logs;
+}();
+
 // The upper air's kinetic temperature by geometric altitude (km), as the standard defines it:
 // isothermal to 91 km, an elliptical rise to 110 km, linear to 120 km, then approaching the
 // exospheric 1000 K exponentially.
@@ -98,12 +112,14 @@ Atmosphere AirOf(double temperature, double pressure, double density) {
 
 Atmosphere UpperAtmosphere(double altitude) {
   const double z = altitude / 1000;
-  const UpperRow* row = kUpperTable;
-  while (row[1].altitude < z) ++row;
-  const UpperRow& next = row[1];
-  const double f = (z - row->altitude) / (next.altitude - row->altitude);
-  const auto between = [f](double a, double b) { return a * std::exp(f * std::log(b / a)); };
-  return AirOf(UpperTemperature(z), between(row->pressure, next.pressure), between(row->density, next.density));
+  // The row at or below z (the first row is 86 km, below every z asked here).
+  const auto above = std::upper_bound(kUpperLogs.begin() + 1, kUpperLogs.end() - 1, z,
+                                      [](double value, const UpperLogRow& row) { return value < row.altitude; });
+  const UpperLogRow& row = above[-1];
+  const UpperLogRow& next = *above;
+  const double f = (z - row.altitude) / (next.altitude - row.altitude);
+  return AirOf(UpperTemperature(z), std::exp(row.logPressure + f * (next.logPressure - row.logPressure)),
+               std::exp(row.logDensity + f * (next.logDensity - row.logDensity)));
 }
 
 }  // namespace
