@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -82,6 +84,39 @@ TEST(DragAlongTheFlow, ALowOrbitDecaysOnTheTimeScaleOfTheStandardsUpperAir) {
 // A fin whose lift grows as 2π per radian of its angle of attack, with no drag or moment.
 void Fin(double aoa, double, double, double* cl, double* cm, double* cd) {
   *cl = 2 * M_PI * aoa, *cm = 0, *cd = 0;
+}
+
+TEST(DragAlongTheFlow, OnlyAVesselWithSomethingForTheAirToActOnFeelsIt) {
+  // Tumbling through sea-level air at 100 m/s, off every axis: the bare body feels nothing, and
+  // each single setting that the air acts on makes it feel a load.
+  FlightState state;
+  state.pos = _V(varn::kEarthRadius, 0, 0), state.vel = _V(30, 50, 80), state.vrot = _V(0.1, 0.2, 0.3);
+  state.rot.m11 = state.rot.m22 = state.rot.m33 = 1;
+  const varn::Atmosphere air = varn::AirAt(0);
+  const auto makeBare = [](VesselRecord& v) {
+    v.size = 5;
+    v.cw[0] = v.cw[1] = v.cw[2] = v.cw[3] = 1;  // without cross-sections: no drag
+  };
+  VesselRecord bare;
+  makeBare(bare);
+  EXPECT_FALSE(varn::FeelsTheAir(bare));
+  const varn::Loads none = varn::AeroLoads(bare, state, air);
+  EXPECT_EQ(length(none.force) + length(none.torque), 0);
+  varn::AirfoilEntry fin;
+  fin.coeff = Fin, fin.chord = 1, fin.area = 1, fin.ref = _V(0, 0, -3);
+  const std::function<void(VesselRecord&)> settings[] = {
+      [](VesselRecord& v) { v.crossSections.z = 1; }, [](VesselRecord& v) { v.crossSections.x = 1; },
+      [](VesselRecord& v) { v.crossSections.y = 1; }, [&fin](VesselRecord& v) { v.airfoils.push_back(fin); },
+      [](VesselRecord& v) { v.rotDrag.y = 0.1; },     [](VesselRecord& v) { v.pitchMomentScale = 1e-4; },
+      [](VesselRecord& v) { v.bankMomentScale = 1e-4; }};
+  for (size_t k = 0; k < std::size(settings); ++k) {
+    VesselRecord vessel;
+    makeBare(vessel);
+    settings[k](vessel);
+    EXPECT_TRUE(varn::FeelsTheAir(vessel)) << "setting " << k;
+    const varn::Loads loads = varn::AeroLoads(vessel, state, air);
+    EXPECT_GT(length(loads.force) + length(loads.torque), 0) << "setting " << k;
+  }
 }
 
 TEST(AirfoilsAtTheirOwnPoint, ATailDampsAYawingBody) {

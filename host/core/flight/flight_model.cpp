@@ -158,6 +158,15 @@ double VesselMass(const VesselRecord& vessel) {
   return mass;
 }
 
+bool FeelsTheAir(const VesselRecord& vessel) {
+  const VECTOR3& area = vessel.crossSections;
+  const bool drag = ((vessel.cw[0] != 0 || vessel.cw[1] != 0) && area.z != 0) || (vessel.cw[2] != 0 && area.x != 0) ||
+                    (vessel.cw[3] != 0 && area.y != 0);
+  const VECTOR3& rot = vessel.rotDrag;
+  return drag || !vessel.airfoils.empty() || rot.x != 0 || rot.y != 0 || rot.z != 0 || vessel.pitchMomentScale != 0 ||
+         vessel.bankMomentScale != 0;
+}
+
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air) {
   Loads loads;
   const VECTOR3 v = tmul(state.rot, state.vel);  // the vessel's motion through the air, vessel frame

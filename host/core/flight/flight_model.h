@@ -83,6 +83,10 @@ int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster);
 // Whether a thruster's vacuum Isp can give thrust at all (above 0 and finite).
 bool IspGivesThrust(double isp);
 
+// Whether the air can act on the vessel at all: it has drag area, an airfoil, rotation drag or
+// a moment scale. AeroLoads of a vessel that does not is zero in any air.
+bool FeelsTheAir(const VesselRecord& vessel);
+
 // Aerodynamic loads on a vessel flying at the given state through the given air.
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air);
 
