@@ -233,7 +233,7 @@ TEST(CapsuleCockpit, VirtualCockpitAndFocus) {
   auto* cev = static_cast<VESSEL2*>(sim->Interface(kCapsule));
   {
     // As the host would call it when the user enters the cockpit: this host never does.
-    varn::World::CallbackScope scope(sim->GetWorld(), *sim->Find(kCapsule));
+    varn::World::CallbackScope scope(sim->GetWorld(), *sim->Find(kCapsule), "clbkLoadVC");
     EXPECT_TRUE(cev->clbkLoadVC(7));
     EXPECT_TRUE(cev->clbkLoadVC(0));
   }

@@ -5,6 +5,7 @@
 #include "output_files.h"
 #include "progress.h"
 #include "report.h"
+#include "run_signals.h"
 #include "script_reader.h"
 #include "simulation.h"
 
@@ -181,6 +182,7 @@ int Run(CommandLine& cl) {
     *output = Absolute(*output);
     if (!output->empty()) paths.push_back(*output);
   }
+  RunSignals signals;  // from here on a crash or an interrupt leaves no temporary file behind
   OutputFiles files;
   if (!files.Prepare(paths, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
@@ -237,46 +239,51 @@ int Run(CommandLine& cl) {
         sim.RunUntil(cl.until, [&] { progress.Update(sim.Time()); });
       }
       for (const auto& hostError : sim.Errors()) std::fprintf(stderr, "host: %s\n", hostError.message.c_str());
-      if (!sim.Errors().empty()) {
-        status = kRunFailed;
-      } else {
-        if (!cl.save.empty()) saved = sim.SaveScenario();
-        if (!cl.dump.empty() || !cl.report.empty()) dumped = sim.DumpJson();
-        if (!cl.trace.empty() || !cl.report.empty()) traced = sim.TraceCsv();
-        if (!cl.report.empty()) {
-          ReportInput input;
-          input.program = kProgram;
-          input.scenario = scenarioPath;
-          input.script = cl.script;
-          input.step = cl.dt;
-          input.traceEvery = cl.traceEvery;
-          input.hostBuild = options.hostBuild;
-          input.scriptLines = ScriptLines(script, events);
-          input.dumpJson = dumped;
-          input.traceCsv = traced;
-          report = BuildReport(input);
-        }
-        char line[PATH_MAX + 160];
+      // A failed run still writes its dump, trace and report up to the failing step, each saying
+      // why it failed; a save of a state that went wrong would be loaded as a sound one.
+      if (!sim.Errors().empty()) status = kRunFailed;
+      if (!cl.save.empty() && status == 0) saved = sim.SaveScenario();
+      if (!cl.dump.empty() || !cl.report.empty()) dumped = sim.DumpJson();
+      if (!cl.trace.empty() || !cl.report.empty()) traced = sim.TraceCsv();
+      if (!cl.report.empty()) {
+        ReportInput input;
+        input.program = kProgram;
+        input.scenario = scenarioPath;
+        input.script = cl.script;
+        input.step = cl.dt;
+        input.traceEvery = cl.traceEvery;
+        input.hostBuild = options.hostBuild;
+        input.scriptLines = ScriptLines(script, events);
+        input.dumpJson = dumped;
+        input.traceCsv = traced;
+        report = BuildReport(input);
+      }
+      char line[PATH_MAX + 160];
+      if (status == 0) {
         std::snprintf(line, sizeof line, "%s: ran %.3f s of simulated time, %zu vessels, focus %s\n",
                       scenarioPath.c_str(), sim.Time(), sim.Vessels().size(),
                       sim.FocusName().empty() ? "-" : sim.FocusName().c_str());
-        summary = line;
+      } else {
+        std::snprintf(line, sizeof line, "varnsim: the run failed at %.3f s of simulated time%s\n", sim.Time(),
+                      cl.save.empty() ? "" : "; no save was written");
       }
+      summary = line;
     }
   }
   if (chdir(startFolder) != 0) return kRunFailed;
-  if (status != 0) return status;
-  std::vector<OutputFiles::Text> texts;
-  if (!cl.save.empty()) texts.push_back({saved});
-  if (!cl.dump.empty()) texts.push_back({dumped});
-  if (!cl.trace.empty()) texts.push_back({traced});
-  if (!cl.report.empty()) texts.push_back({report.head, report.trace, report.tail});
+  if (status != 0 && status != kRunFailed) return status;
+  std::vector<std::optional<OutputFiles::Text>> texts;
+  if (!cl.save.empty()) texts.push_back(status == 0 ? std::optional<OutputFiles::Text>({saved}) : std::nullopt);
+  if (!cl.dump.empty()) texts.push_back(OutputFiles::Text{dumped});
+  if (!cl.trace.empty()) texts.push_back(OutputFiles::Text{traced});
+  if (!cl.report.empty()) texts.push_back(OutputFiles::Text{report.head, report.trace, report.tail});
   if (!files.Commit(texts, error)) {
     std::fprintf(stderr, "varnsim: %s\n", error.c_str());
-    return kBadInput;
+    return status == 0 ? kBadInput : status;
   }
-  if (!cl.quiet) std::fputs(summary.c_str(), stdout);
-  return 0;
+  if (status != 0) std::fputs(summary.c_str(), stderr);
+  else if (!cl.quiet) std::fputs(summary.c_str(), stdout);
+  return status;
 }
 
 // Reads a command's arguments and runs it; a usage error prints the command's usage.
@@ -321,7 +328,7 @@ std::string ProgramUsage() {
       "  COMMAND --help            the command's options\n"
       "  --help | --version\n"
       "exit codes: 0 success; 1 bad input (a file, a line, a value); 2 a usage error of the command line;\n"
-      "            3 a module that misbehaved during the run\n";
+      "            3 a module that misbehaved or crashed during the run, or a state no physics reaches\n";
   return text;
 }
 

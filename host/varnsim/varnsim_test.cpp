@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -351,6 +354,141 @@ TEST(Varnsim, ExitCodesSayWhatWentWrong) {
     EXPECT_EQ(outcome.code, c.code) << c.message;
     EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
     EXPECT_FALSE(Exists(save)) << "a failed run left " << save;
+  }
+}
+
+// The names of a folder's files that are temporary outputs.
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  if (DIR* listing = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(listing))
+      if (std::strstr(entry->d_name, ".tmp-")) found.push_back(entry->d_name);
+    closedir(listing);
+  }
+  return found;
+}
+
+// A module that hands the host a NaN fails the run with exit code 3. The dump, trace and report
+// are written up to the failing step, each saying why; the save is not, and an old one stays.
+TEST(Varnsim, AFailedRunWritesWhatWasAskedForSayingWhy) {
+  Folder folder;
+  folder.File("config/vessels/NANLEVEL.cfg", "Module = NANLEVEL\n");
+  const std::string scenario = folder.File(
+      "nan.scn", "BEGIN_SHIPS\nN:NANLEVEL\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\nEND\nEND_SHIPS\n");
+  const std::string save = folder.File("nan-saved.scn", "old save\n");
+  const std::string dump = folder.path + "/nan.json", trace = folder.path + "/nan.csv";
+  const std::string report = folder.path + "/nan.html";
+  const Outcome outcome = Varnsim({"run", scenario, "--until", "2", "--save", save, "--dump", dump, "--trace", trace,
+                                   "--report", report, "--modules", VARN_TEST_MODULES_DIR, "--config",
+                                   folder.path + "/config", "--workdir", folder.path});
+  EXPECT_EQ(outcome.code, 3);
+  const std::string message = "vessel 'N': SetThrusterLevel level is NaN in clbkPreStep at step 26 (t = 0.5000 s)";
+  EXPECT_NE(outcome.errors.find("host: " + message + "\n"), std::string::npos) << outcome.errors;
+  EXPECT_NE(outcome.errors.find("varnsim: the run failed at 0.520 s of simulated time; no save was written"),
+            std::string::npos)
+      << outcome.errors;
+  EXPECT_EQ(Read(save), "old save\n");
+
+  const std::string json = Read(dump);
+  const std::string fields[] = {"\"failure\": {",          "\"message\": \"" + message + "\"",
+                                "\"vessel\": \"N\"",         "\"module\": \"NANLEVEL\"",
+                                "\"callback\": \"clbkPreStep\"", "\"key\": null",
+                                "\"call\": \"SetThrusterLevel\"", "\"step\": 26",
+                                "\"time\": 0.5\n"};
+  for (const std::string& expected : fields)
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+
+  // Rows up to the failing step, then the failure as the last row.
+  const std::string csv = Read(trace);
+  EXPECT_NE(csv.find("\n0.5200,N,anim0,"), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("\n0.54"), std::string::npos) << csv;
+  const std::string last = "0.5200,N,failure," + message + "\n";
+  ASSERT_GE(csv.size(), last.size());
+  EXPECT_EQ(csv.substr(csv.size() - last.size()), last);
+
+  EXPECT_NE(Read(report).find(message), std::string::npos);
+  EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+
+  // The run up to before the NaN succeeds, with no failure.
+  const std::string early = folder.path + "/early.json";
+  ASSERT_EQ(Varnsim({"run", scenario, "--until", "0.4", "--dump", early, "--modules", VARN_TEST_MODULES_DIR,
+                     "--config", folder.path + "/config", "--workdir", folder.path})
+                .code,
+            0);
+  EXPECT_NE(Read(early).find("\"failure\": null"), std::string::npos);
+}
+
+// The program run as a process of its own, for what ends a process: its wait status and what it
+// wrote on stderr. whileRunning, if given, gets the process once it runs.
+struct Process {
+  int status;
+  std::string errors;
+};
+
+Process RunProgram(const std::vector<std::string>& args, const std::string& folder,
+                   const std::function<void(pid_t)>& whileRunning = {}) {
+  const std::string errors = folder + "/stderr.txt";
+  const pid_t child = fork();
+  if (child == 0) {
+    freopen(errors.c_str(), "w", stderr);
+    std::vector<char*> argv = {const_cast<char*>(VARNSIM_PROGRAM)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(VARNSIM_PROGRAM, argv.data());
+    _exit(127);
+  }
+  if (whileRunning) whileRunning(child);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return Process{status, Read(errors)};
+}
+
+// A module that crashes in a key callback: the program names the vessel, the module, the callback
+// and the key, removes its temporary files and fails with exit code 3.
+TEST(Varnsim, AModuleCrashIsNamedAndLeavesNothingBehind) {
+#ifdef VARN_SANITIZE
+  GTEST_SKIP() << "the sanitizers catch the module's bad store themselves and end the process first";
+#endif
+  Folder folder;
+  folder.File("config/vessels/CRASHONKEY.cfg", "Module = CRASHONKEY\n");
+  const std::string scenario = folder.File(
+      "crash.scn", "BEGIN_SHIPS\nX:CRASHONKEY\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\nEND\nEND_SHIPS\n");
+  const std::string script = folder.File("crash.script", "0.1 X key K\n");
+  const std::string dump = folder.path + "/crash.json", save = folder.path + "/crash-saved.scn";
+  const Process run = RunProgram({"run", scenario, "--script", script, "--until", "1", "--dump", dump, "--save", save,
+                                  "--trace", folder.path + "/crash.csv", "--modules", CRASHING_MODULES_DIR,
+                                  "--config", folder.path + "/config", "--workdir", folder.path},
+                                 folder.path);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.errors;
+  EXPECT_EQ(WEXITSTATUS(run.status), 3);
+  EXPECT_NE(run.errors.find("varnsim: vessel 'X' (module CRASHONKEY) crashed (SIGSEGV, an invalid memory access) in "
+                            "clbkConsumeBufferedKey (key K) at step 6 (t = 0.1000 s)"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+  EXPECT_FALSE(Exists(dump));
+  EXPECT_FALSE(Exists(save));
+}
+
+// An interrupt or a termination during a run removes the temporary files and ends the program as
+// that signal does.
+TEST(Varnsim, AnInterruptedRunLeavesNoTemporaryFiles) {
+  Folder folder;
+  const std::string mast = folder.File("mast.scn", kMastScenario);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string dump = folder.path + "/mast.json";
+    const Process run = RunProgram({"run", mast, "--until", "1e6", "--dump", dump, "--quiet", "--workdir", folder.path},
+                                   folder.path, [&](pid_t child) {
+                                     // Once the temporary file is there, the run is on.
+                                     for (int wait = 0; wait < 1000 && TemporaryFiles(folder.path).empty(); ++wait)
+                                       usleep(10000);
+                                     kill(child, signal);
+                                   });
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << signal << ": " << run.errors;
+    EXPECT_EQ(WTERMSIG(run.status), signal);
+    EXPECT_NE(run.errors.find(signal == SIGINT ? "varnsim: interrupted" : "varnsim: terminated"), std::string::npos);
+    EXPECT_EQ(TemporaryFiles(folder.path), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(dump));
   }
 }
 

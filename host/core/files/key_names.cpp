@@ -55,9 +55,14 @@ bool ScanCodeOf(const std::string& name, unsigned& code) {
   return false;
 }
 
-std::string KeyName(unsigned code) {
+const char* KnownKeyName(unsigned code) {
   for (const NamedKey& key : kKeys)
     if (key.code == code) return key.name;
+  return nullptr;
+}
+
+std::string KeyName(unsigned code) {
+  if (const char* name = KnownKeyName(code)) return name;
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", code & 0xFFu);
   return text;

@@ -9,8 +9,10 @@ namespace varn {
 
 // The scan code of a key name; false if the name is not known.
 bool ScanCodeOf(const std::string& name, unsigned& code);
-
 // The name of a scan code, or 0xNN for a code without one.
 std::string KeyName(unsigned code);
+// The name of a scan code from the fixed table, null for a code without one; allocates nothing,
+// so that a signal handler may call it.
+const char* KnownKeyName(unsigned code);
 
 }  // namespace varn

@@ -139,7 +139,7 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
     status.surf_lng = r->lon, status.surf_lat = r->lat, status.surf_hdg = r->heading;
     FILEHANDLE block = OpenForReading(ship.name, sourceName, ship.headerLine + 1, ship.text, true);
     {
-      CallbackScope scope(*this, *r);
+      CallbackScope scope(*this, *r, "clbkLoadStateEx");
       static_cast<VESSEL2*>(r->object)->clbkLoadStateEx(block, &status);
     }
     CloseFile(block, false);
@@ -188,7 +188,7 @@ bool World::LoadScenario(const std::string& text, const std::string& sourceName,
   for (size_t k = 0; k < order.size(); ++k) {
     VesselRecord& r = *slots[order[k]].record;
     {
-      CallbackScope scope(*this, r);
+      CallbackScope scope(*this, r, "clbkPostCreation");
       static_cast<VESSEL2*>(r.object)->clbkPostCreation();
     }
     Advance(r, Lifecycle::Loaded, Lifecycle::Running, "clbkPostCreation");
@@ -233,7 +233,10 @@ std::string World::SaveScenario() {
     VesselRecord& r = *slots[slot].record;
     if (r.deleted) continue;
     FILEHANDLE block = OpenScenarioWriter();
-    static_cast<VESSEL2*>(r.object)->clbkSaveState(block);
+    {
+      CallbackScope scope(*this, r, "clbkSaveState");
+      static_cast<VESSEL2*>(r.object)->clbkSaveState(block);
+    }
     text += r.name + ":" + r.className + "\n";
     if (OpenFile* file = File(block, "SaveScenario")) text += file->text;
     CloseFile(block, false);

@@ -64,11 +64,13 @@ bool World::SetFocus(VesselRecord& record) {
   const OBJHANDLE oldHandle = old ? HandleOf(*old) : nullptr;
   if (old) {
     old->hudCount = 0;
+    CallbackScope scope(*this, *old, "clbkFocusChanged");
     Callbacks(*old)->clbkFocusChanged(false, newHandle, oldHandle);
   }
   focus = record.slot;
   hasFocus = true;
   if (record.hud.size() < kHudCapacity) record.hud.resize(kHudCapacity);
+  CallbackScope scope(*this, record, "clbkFocusChanged");
   Callbacks(record)->clbkFocusChanged(true, newHandle, oldHandle);
   return true;
 }
@@ -78,7 +80,7 @@ int World::KeyDown(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = static_cast<char>(0x80);
   if (modifier) keyState[modifier & 0xFF] = static_cast<char>(0x80);
   if (!target) return 0;
-  CallbackScope scope(*this, *target);
+  CallbackScope scope(*this, *target, "clbkConsumeBufferedKey", static_cast<int>(key));
   const int result = Callbacks(*target)->clbkConsumeBufferedKey(key, true, keyState);
   if (trace) trace->KeyDown(*this, *target, key, result != 0);
   return result;
@@ -89,7 +91,7 @@ int World::KeyUp(DWORD key, DWORD modifier) {
   keyState[key & 0xFF] = 0;
   if (modifier) keyState[modifier & 0xFF] = 0;
   if (!target) return 0;
-  CallbackScope scope(*this, *target);
+  CallbackScope scope(*this, *target, "clbkConsumeBufferedKey", static_cast<int>(key));
   return Callbacks(*target)->clbkConsumeBufferedKey(key, false, keyState);
 }
 
@@ -238,21 +240,21 @@ void World::DrawHud() {
   spec.Scale = spec.H;
   spec.Markersize = spec.H / 50;
   RecordingSketchpad sketchpad(*target);
-  CallbackScope scope(*this, *target);
+  CallbackScope scope(*this, *target, "clbkDrawHUD");
   static_cast<VESSEL3*>(target->object)->clbkDrawHUD(kHudMode, &spec, &sketchpad);
 }
 
 void World::Step() {
+  ++frame;  // what happens in the frame, keys included, happens at its step
   ApplyScriptEvents();
-  simStep = options.dt * timeAcceleration;
+  simStep = NextStepLength();
   DeliverKeys();
   if (VesselRecord* target = FocusVessel()) {
-    CallbackScope scope(*this, *target);
+    CallbackScope scope(*this, *target, "clbkConsumeDirectKey");
     Callbacks(*target)->clbkConsumeDirectKey(keyState);
   }
 
   // Vessels created during the frame join from the next frame on.
-  ++frame;
   const size_t count = order.size();
   for (size_t k = 0; k < count; ++k) {
     Slot& slot = slots[order[k]];
@@ -260,7 +262,7 @@ void World::Step() {
     if (slot.lifecycle != Lifecycle::Running)
       Report("vessel '%s': stepped before its creation ended", slot.record->name.c_str());
     slot.preStepFrame = frame;
-    CallbackScope scope(*this, *slot.record);
+    CallbackScope scope(*this, *slot.record, "clbkPreStep");
     Callbacks(*slot.record)->clbkPreStep(simTime, simStep, mjd);
   }
   UpdatePhysics();
@@ -269,12 +271,11 @@ void World::Step() {
     if (slot.record->deleted) continue;
     if (slot.preStepFrame != frame)
       Report("vessel '%s': clbkPostStep without its clbkPreStep", slot.record->name.c_str());
-    CallbackScope scope(*this, *slot.record);
+    CallbackScope scope(*this, *slot.record, "clbkPostStep");
     Callbacks(*slot.record)->clbkPostStep(simTime, simStep, mjd);
   }
   DrawHud();
-  simTime += simStep;
-  mjd += simStep / 86400.0;
+  AdvanceTime();
   CollectDeletedVessels();
   CheckStateFinite();
   if (trace) trace->Sample(*this);

@@ -128,12 +128,15 @@ TEST_F(HostFrame, KeysOfOneFrameReachEachTheirOwnVesselInScriptOrder) {
   EXPECT_EQ(sim->FocusName(), "A");
 }
 
-// A vessel pushed by a force that is not a number.
+// A vessel pushed by two finite forces whose sum is not.
 class Pusher : public VESSEL2 {
  public:
   using VESSEL2::VESSEL2;
   void clbkSetClassCaps(FILEHANDLE) override { SetEmptyMass(1000); }
-  void clbkPreStep(double, double, double) override { AddForce(_V(NAN, 0, 0), _V(0, 0, 0)); }
+  void clbkPreStep(double, double, double) override {
+    AddForce(_V(1e308, 0, 0), _V(0, 0, 0));
+    AddForce(_V(1e308, 0, 0), _V(0, 0, 0));
+  }
 };
 
 TEST_F(HostFrame, AStateThatIsNotANumberFailsTheRunAtItsStep) {

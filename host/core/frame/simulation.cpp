@@ -38,11 +38,16 @@ bool Simulation::LoadScenarioText(const std::string& text, const std::string& so
 void Simulation::Step() { world->Step(); }
 
 void Simulation::RunUntil(double simTime, const std::function<void()>& afterFrame) {
-  // A small tolerance keeps rounding of the summed step lengths from adding a frame.
-  while (world->simTime < simTime - 1e-9 && world->errors.empty()) {
+  if (!world->errors.empty()) return;
+  // The last step is shortened where needed, and the time lands on simTime exactly.
+  world->stopTime = simTime;
+  while (world->simTime < simTime && world->errors.empty()) {
     world->Step();
     if (afterFrame) afterFrame();
   }
+  world->stopTime = HUGE_VAL;
+  // A frame that failed ends the run; the trace ends saying why.
+  if (!world->errors.empty() && world->trace) world->trace->Failure(*world, world->errors.front());
 }
 
 double Simulation::Time() const { return world->simTime; }
@@ -72,7 +77,9 @@ void Simulation::SetKeyHeld(DWORD key, bool held) { world->keyState[key & 0xFF] 
 
 int Simulation::ConsumeDirectKeys() {
   VesselRecord* target = world->FocusVessel();
-  return target ? static_cast<VESSEL2*>(target->object)->clbkConsumeDirectKey(world->keyState) : 0;
+  if (!target) return 0;
+  World::CallbackScope scope(*world, *target, "clbkConsumeDirectKey");
+  return static_cast<VESSEL2*>(target->object)->clbkConsumeDirectKey(world->keyState);
 }
 
 VesselRecord* Simulation::Find(const std::string& name) { return world->VesselByName(name); }

@@ -11,7 +11,8 @@
 //   5. the host's update: forces, thrust and propellant, motion, attachments;
 //   6. clbkPostStep of every vessel;
 //   7. clbkDrawHUD of the focus vessel (recorded);
-//   8. time advances by the step length times the time acceleration.
+//   8. time advances by the step length times the time acceleration (a run's last step ends
+//      at its end).
 //
 // Only one Simulation exists at a time: the host functions the modules call act on it.
 #pragma once
@@ -46,7 +47,9 @@ class Simulation {
 
   // Frames.
   void Step();
-  // Steps while the time is below simTime, calling afterFrame (if any) after each frame.
+  // Steps until the time is simTime exactly (the last step shortened where needed), calling
+  // afterFrame (if any) after each frame. A frame with errors ends the run there (the trace, if
+  // any, ends with a row saying why); a run that failed takes no more frames.
   void RunUntil(double simTime, const std::function<void()>& afterFrame = {});
   double Time() const;
   double StepLength() const;  // of the next frame: the step length times the time acceleration

@@ -1,6 +1,7 @@
 // Files and scenario blocks behind FILEHANDLEs: oapiOpenFile, the scenario readers and writers.
 // Closed slots keep their buffers, so that a file written and read every step allocates nothing
 // once the buffers have grown.
+#include "finite_check.h"
 #include "world.h"
 
 #include <cstdio>
@@ -180,6 +181,7 @@ void oapiWriteScenario_int(FILEHANDLE scn, const char* item, int i) {
 }
 
 void oapiWriteScenario_float(FILEHANDLE scn, const char* item, double d) {
+  if (!varn::CheckFinite(nullptr, "oapiWriteScenario_float", {{item ? item : "value", d}})) return;
   char text[40];
   FormatExact(d, text, sizeof text);
   WriteLine(scn, "oapiWriteScenario_float", item, text);

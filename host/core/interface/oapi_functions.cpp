@@ -1,4 +1,5 @@
 // The host's global functions: objects and vessels, resources, time and the camera.
+#include "finite_check.h"
 #include "geometry.h"
 #include "text.h"
 #include "world.h"
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+using varn::CheckFinite;
 using varn::VesselRecord;
 using varn::World;
 
@@ -57,6 +59,10 @@ const DWORD kKeepThrusterLevels = 2;
 OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSELSTATUS& status) {
   World& world = World::Current();
   const std::string vesselName = name ? name : "", className = classname ? classname : "";
+  if (!CheckFinite(nullptr, "oapiCreateVessel", {{"rpos", status.rpos}, {"rvel", status.rvel}, {"vrot", status.vrot},
+                                                 {"arot", status.arot}, {"fuel", status.fuel},
+                                                 {"eng_main", status.eng_main}, {"eng_hovr", status.eng_hovr}}))
+    return nullptr;
   std::string why;
   VesselRecord* r = nullptr;
   if (vesselName.empty()) {
@@ -99,7 +105,7 @@ OBJHANDLE oapiCreateVessel(const char* name, const char* classname, const VESSEL
   // A created vessel has no scenario block to read.
   world.Advance(*r, varn::Lifecycle::Defined, varn::Lifecycle::Loaded, "creation");
   {
-    World::CallbackScope scope(world, *r);
+    World::CallbackScope scope(world, *r, "clbkPostCreation");
     static_cast<VESSEL2*>(r->object)->clbkPostCreation();
   }
   world.Advance(*r, varn::Lifecycle::Loaded, varn::Lifecycle::Running, "clbkPostCreation");
@@ -129,8 +135,8 @@ double oapiGetSimStep() { return World::Current().simStep; }
 double oapiGetTimeAcceleration() { return World::Current().timeAcceleration; }
 
 void oapiSetTimeAcceleration(double warp) {
-  // Into the host's range; a factor that is not a number changes nothing.
-  if (std::isnan(warp)) return;
+  // Into the host's range; a factor that is not a finite number fails the run.
+  if (!CheckFinite(nullptr, "oapiSetTimeAcceleration", {{"warp", warp}})) return;
   World::Current().timeAcceleration = std::min(std::max(warp, varn::kMinTimeAcceleration), varn::kMaxTimeAcceleration);
 }
 
@@ -141,6 +147,7 @@ char* oapiDebugString() { return World::Current().debugString; }
 double oapiGetInducedDrag(double cl, double A, double e) { return cl * cl / (M_PI * A * e); }
 
 void oapiCameraSetCockpitDir(double polar, double azimuth, bool transition) {
+  if (!CheckFinite(nullptr, "oapiCameraSetCockpitDir", {{"polar", polar}, {"azimuth", azimuth}})) return;
   World::Current().cockpitDirection = _V(polar, azimuth, transition ? 1 : 0);
 }
 
@@ -148,7 +155,7 @@ void oapiCameraSetCockpitDir(double polar, double azimuth, bool transition) {
 void oapiVCRegisterHUD(const VCHUDSPEC* spec) {
   World& world = World::Current();
   VesselRecord* r = world.Vessel(world.caller);
-  if (!r) return;
+  if (!r || (spec && !CheckFinite(r, "oapiVCRegisterHUD", {{"hudcnt", spec->hudcnt}, {"size", spec->size}}))) return;
   r->vc.hasHud = spec != nullptr;
   if (spec) r->vc.hud = *spec;
 }

@@ -1,8 +1,10 @@
 // VESSEL: attachment points, and the links the host keeps between parent and child points.
+#include "finite_check.h"
 #include "geometry.h"
 #include "vessel_access.h"
 
 using varn::AttachmentEntry;
+using varn::CheckFinite;
 using varn::Self;
 using varn::VesselRecord;
 using varn::World;
@@ -73,7 +75,7 @@ long PointIndex(const VesselRecord& r, bool toparent, DWORD i) {
 ATTACHMENTHANDLE VESSEL::CreateAttachment(bool toparent, const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot,
                                           const char* id, bool loose) const {
   VesselRecord* r = Self(this, "CreateAttachment");
-  if (!r) return nullptr;
+  if (!r || !CheckFinite(r, "CreateAttachment", {{"pos", pos}, {"dir", dir}, {"rot", rot}})) return nullptr;
   AttachmentEntry point;
   point.toParent = toparent;
   point.pos = pos, point.dir = dir, point.rot = rot;
@@ -87,7 +89,7 @@ bool VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos
                                  const VECTOR3& rot) const {
   VesselRecord* owner = nullptr;
   AttachmentEntry* point = World::Current().Attachment(attachment, "SetAttachmentParams", &owner);
-  if (!point) return false;
+  if (!point || !CheckFinite(owner, "SetAttachmentParams", {{"pos", pos}, {"dir", dir}, {"rot", rot}})) return false;
   point->pos = pos, point->dir = dir, point->rot = rot;
   return true;
 }
@@ -154,7 +156,7 @@ bool VESSEL::DetachChild(ATTACHMENTHANDLE attachment, double vel) const {
   VesselRecord* parent = Self(this, "DetachChild");
   VesselRecord* owner = nullptr;
   AttachmentEntry* point = world.Attachment(attachment, "DetachChild", &owner);
-  if (!parent || !point) return false;
+  if (!parent || !point || !CheckFinite(parent, "DetachChild", {{"vel", vel}})) return false;
   if (owner != parent || point->toParent) {
     world.Report("DetachChild: vessel '%s' gave a point that is not one of its parent points", parent->name.c_str());
     return false;

@@ -1,7 +1,9 @@
 // VESSEL: definition setters, camera, meshes, animations and lights.
+#include "finite_check.h"
 #include "geometry.h"
 #include "vessel_access.h"
 
+using varn::CheckFinite;
 using varn::Self;
 using varn::VesselRecord;
 using varn::World;
@@ -24,8 +26,14 @@ const char* VESSEL::GetClassName() const {
 // ---------------------------------------------------------------------------------------------
 // Definition
 
-#define DEFINE_SETTER(Name, Type, field)        \
-  void VESSEL::Name(Type value) const {         \
+// Setters of one number or vector, which must be finite, and of one flag.
+#define DEFINE_SETTER(Name, Type, field)                                                          \
+  void VESSEL::Name(Type value) const {                                                         \
+    VesselRecord* r = Self(this, #Name);                                                        \
+    if (r && CheckFinite(r, #Name, {{#field, value}})) r->field = value;                        \
+  }
+#define DEFINE_FLAG_SETTER(Name, field) \
+  void VESSEL::Name(bool value) const { \
     if (VesselRecord* r = Self(this, #Name)) r->field = value; \
   }
 
@@ -41,11 +49,12 @@ DEFINE_SETTER(SetPMI, const VECTOR3&, pmi)
 DEFINE_SETTER(SetTrimScale, double, trimScale)
 DEFINE_SETTER(SetCOG_elev, double, cogElevation)
 DEFINE_SETTER(SetMaxWheelbrakeForce, double, maxWheelbrakeForce)
-DEFINE_SETTER(EnableTransponder, bool, transponder)
-DEFINE_SETTER(SetEnableFocus, bool, focusEnabled)
+DEFINE_FLAG_SETTER(EnableTransponder, transponder)
+DEFINE_FLAG_SETTER(SetEnableFocus, focusEnabled)
 DEFINE_SETTER(SetCameraOffset, const VECTOR3&, cameraOffset)
 DEFINE_SETTER(SetCameraDefaultDirection, const VECTOR3&, cameraDirection)
 #undef DEFINE_SETTER
+#undef DEFINE_FLAG_SETTER
 
 double VESSEL::GetSize() const {
   VesselRecord* r = Self(this, "GetSize");
@@ -66,13 +75,16 @@ double VESSEL::GetMass() const {
 }
 
 void VESSEL::SetCW(double cw_z_pos, double cw_z_neg, double cw_x, double cw_y) const {
-  if (VesselRecord* r = Self(this, "SetCW")) {
+  VesselRecord* r = Self(this, "SetCW");
+  if (r && CheckFinite(r, "SetCW", {{"cw_z_pos", cw_z_pos}, {"cw_z_neg", cw_z_neg}, {"cw_x", cw_x}, {"cw_y", cw_y}})) {
     r->cw[0] = cw_z_pos, r->cw[1] = cw_z_neg, r->cw[2] = cw_x, r->cw[3] = cw_y;
   }
 }
 
 void VESSEL::SetSurfaceFrictionCoeff(double mu_lng, double mu_lat) const {
-  if (VesselRecord* r = Self(this, "SetSurfaceFrictionCoeff")) r->frictionLng = mu_lng, r->frictionLat = mu_lat;
+  VesselRecord* r = Self(this, "SetSurfaceFrictionCoeff");
+  if (r && CheckFinite(r, "SetSurfaceFrictionCoeff", {{"mu_lng", mu_lng}, {"mu_lat", mu_lat}}))
+    r->frictionLng = mu_lng, r->frictionLat = mu_lat;
 }
 
 void VESSEL::SetTouchdownPoints(const VECTOR3& pt1, const VECTOR3& pt2, const VECTOR3& pt3) const {
@@ -88,20 +100,28 @@ void VESSEL::SetTouchdownPoints(const TOUCHDOWNVTX* tdvtx, DWORD ntdvtx) const {
                             static_cast<unsigned>(ntdvtx));
     return;
   }
+  for (DWORD k = 0; k < ntdvtx; ++k) {
+    const TOUCHDOWNVTX& point = tdvtx[k];
+    if (!CheckFinite(r, "SetTouchdownPoints", {{"pos", point.pos}, {"stiffness", point.stiffness},
+                                               {"damping", point.damping}, {"mu", point.mu}, {"mu_lng", point.mu_lng}}))
+      return;
+  }
   r->touchdown.assign(tdvtx, tdvtx + ntdvtx);  // same count every call: no allocation after the first
   // A landed vessel stands on its new points at once.
   if (r->landed) varn::PlaceLanded(*r);
 }
 
 void VESSEL::SetDockParams(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) const {
-  if (VesselRecord* r = Self(this, "SetDockParams")) {
+  VesselRecord* r = Self(this, "SetDockParams");
+  if (r && CheckFinite(r, "SetDockParams", {{"pos", pos}, {"dir", dir}, {"rot", rot}})) {
     r->hasDock = true;
     r->dockPos = pos, r->dockDir = dir, r->dockRot = rot;
   }
 }
 
 void VESSEL::ShiftCentreOfMass(const VECTOR3& shift) {
-  if (VesselRecord* r = Self(this, "ShiftCentreOfMass")) r->centreOfMassShift += shift;
+  VesselRecord* r = Self(this, "ShiftCentreOfMass");
+  if (r && CheckFinite(r, "ShiftCentreOfMass", {{"shift", shift}})) r->centreOfMassShift += shift;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -118,7 +138,8 @@ void VESSEL::GetCameraDefaultDirection(VECTOR3& cd) const {
 }
 
 void VESSEL::SetCameraRotationRange(double left, double right, double up, double down) const {
-  if (VesselRecord* r = Self(this, "SetCameraRotationRange")) {
+  VesselRecord* r = Self(this, "SetCameraRotationRange");
+  if (r && CheckFinite(r, "SetCameraRotationRange", {{"left", left}, {"right", right}, {"up", up}, {"down", down}})) {
     r->cameraRange[0] = left, r->cameraRange[1] = right, r->cameraRange[2] = up, r->cameraRange[3] = down;
   }
 }
@@ -128,7 +149,7 @@ void VESSEL::SetCameraRotationRange(double left, double right, double up, double
 
 UINT VESSEL::AddMesh(MESHHANDLE hMesh, const VECTOR3* ofs) const {
   VesselRecord* r = Self(this, "AddMesh");
-  if (!r) return 0;
+  if (!r || (ofs && !CheckFinite(r, "AddMesh", {{"ofs", *ofs}}))) return 0;
   varn::MeshEntry mesh;
   mesh.hMesh = hMesh;
   const std::string* name = World::Current().MeshName(hMesh);
@@ -144,7 +165,7 @@ UINT VESSEL::AddMesh(const char* meshname, const VECTOR3* ofs) const {
 
 bool VESSEL::ShiftMesh(UINT idx, const VECTOR3& ofs) const {
   VesselRecord* r = Self(this, "ShiftMesh");
-  if (!r || idx >= r->meshes.size()) return false;
+  if (!r || idx >= r->meshes.size() || !CheckFinite(r, "ShiftMesh", {{"ofs", ofs}})) return false;
   r->meshes[idx].offset += ofs;
   return true;
 }
@@ -175,9 +196,33 @@ UINT VESSEL::GetMeshCount() const {
 // ---------------------------------------------------------------------------------------------
 // Animations
 
+namespace {
+// The numbers of a mesh group transform, which the module keeps and the host reads at every state.
+bool FiniteTransform(const VesselRecord& r, const MGROUP_TRANSFORM& transform) {
+  const char* call = "AddAnimationComponent";
+  switch (transform.type) {
+    case MGROUP_TRANSFORM::ROTATE: {
+      const auto& rotate = static_cast<const MGROUP_ROTATE&>(transform);
+      const double angle = rotate.angle;
+      return CheckFinite(&r, call,
+                         {{"rotation ref", rotate.ref}, {"rotation axis", rotate.axis}, {"rotation angle", angle}});
+    }
+    case MGROUP_TRANSFORM::TRANSLATE:
+      return CheckFinite(&r, call, {{"translation shift", static_cast<const MGROUP_TRANSLATE&>(transform).shift}});
+    case MGROUP_TRANSFORM::SCALE: {
+      const auto& scale = static_cast<const MGROUP_SCALE&>(transform);
+      return CheckFinite(&r, call, {{"scale ref", scale.ref}, {"scale", scale.scale}});
+    }
+    case MGROUP_TRANSFORM::NUL:
+      break;
+  }
+  return true;
+}
+}  // namespace
+
 UINT VESSEL::CreateAnimation(double initial_state) const {
   VesselRecord* r = Self(this, "CreateAnimation");
-  if (!r) return 0;
+  if (!r || !CheckFinite(r, "CreateAnimation", {{"initial_state", initial_state}})) return 0;
   varn::AnimationEntry animation;
   animation.defaultState = animation.state = initial_state;
   r->animations.push_back(animation);
@@ -195,6 +240,9 @@ ANIMATIONCOMPONENT_HANDLE VESSEL::AddAnimationComponent(UINT anim, double state0
                  trans ? "an animation it did not create" : "no transform");
     return nullptr;
   }
+  if (!CheckFinite(r, "AddAnimationComponent", {{"state0", state0}, {"state1", state1}}) ||
+      !FiniteTransform(*r, *trans))
+    return nullptr;
   varn::AnimationComponent component;
   component.animation = anim;
   component.state0 = state0;
@@ -221,6 +269,7 @@ bool VESSEL::SetAnimation(UINT anim, double state) const {
     World::Current().Report("SetAnimation: vessel '%s' has no animation %u", r->name.c_str(), anim);
     return false;
   }
+  if (!CheckFinite(r, "SetAnimation", {{"state", state}})) return false;
   r->animations[anim].state = state;
   return true;
 }
@@ -238,7 +287,9 @@ LightEmitter* VESSEL::AddSpotLight(const VECTOR3& pos, const VECTOR3& dir, doubl
                                    double att2, double umbra, double penumbra, const COLOUR4& diffuse,
                                    const COLOUR4& specular, const COLOUR4& ambient) const {
   VesselRecord* r = Self(this, "AddSpotLight");
-  if (!r) return nullptr;
+  if (!r || !CheckFinite(r, "AddSpotLight", {{"pos", pos}, {"dir", dir}, {"range", range}, {"att0", att0},
+                                             {"att1", att1}, {"att2", att2}, {"umbra", umbra}, {"penumbra", penumbra}}))
+    return nullptr;
   auto light = std::make_unique<varn::SpotLight>();
   light->pos = pos, light->dir = dir, light->range = range;
   light->att0 = att0, light->att1 = att1, light->att2 = att2;
@@ -256,5 +307,8 @@ void VESSEL::AddBeacon(BEACONLIGHTSPEC* bs) {
                             r->name.c_str());
     return;
   }
+  if (!CheckFinite(r, "AddBeacon", {{"pos", *bs->pos}, {"col", *bs->col}, {"size", bs->size}, {"falloff", bs->falloff},
+                                    {"period", bs->period}, {"duration", bs->duration}, {"tofs", bs->tofs}}))
+    return;
   r->beacons.push_back(bs);
 }

@@ -1,11 +1,13 @@
 // VESSEL: propellant resources, thrusters, thruster groups, exhausts, particle streams and
 // airfoils.
+#include "finite_check.h"
 #include "flight_model.h"
 #include "vessel_access.h"
 
 #include <algorithm>
 #include <cmath>
 
+using varn::CheckFinite;
 using varn::Self;
 using varn::ThrusterEntry;
 using varn::ThrusterGroupEntry;
@@ -37,6 +39,16 @@ bool FirstNoThrust(VesselRecord& r) {
   return true;
 }
 
+// The numbers of a particle stream's record, which the module keeps (null: the host's default).
+bool FiniteStream(const VesselRecord& owner, const PARTICLESTREAMSPEC* spec) {
+  return !spec ||
+         CheckFinite(&owner, "AddExhaustStream",
+                     {{"srcsize", spec->srcsize}, {"srcrate", spec->srcrate}, {"v0", spec->v0},
+                      {"srcspread", spec->srcspread}, {"lifetime", spec->lifetime}, {"growthrate", spec->growthrate},
+                      {"atmslowdown", spec->atmslowdown}, {"lmin", spec->lmin}, {"lmax", spec->lmax},
+                      {"amin", spec->amin}, {"amax", spec->amax}});
+}
+
 void SetGroupLevel(const ThrusterGroupEntry& group, double level, const char* op) {
   for (THRUSTER_HANDLE th : group.thrusters) {
     if (ThrusterEntry* thruster = World::Current().Thruster(th, op)) thruster->level = level;
@@ -46,7 +58,9 @@ void SetGroupLevel(const ThrusterGroupEntry& group, double level, const char* op
 
 PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass, double efficiency) const {
   VesselRecord* r = Self(this, "CreatePropellantResource");
-  if (!r) return nullptr;
+  if (!r ||
+      !CheckFinite(r, "CreatePropellantResource", {{"maxmass", maxmass}, {"mass", mass}, {"efficiency", efficiency}}))
+    return nullptr;
   varn::PropellantEntry tank;
   tank.maxMass = maxmass;
   tank.mass = mass < 0 ? maxmass : mass;
@@ -87,7 +101,9 @@ double VESSEL::GetPropellantMaxMass(PROPELLANT_HANDLE ph) const {
 THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, double maxth0, PROPELLANT_HANDLE hp,
                                        double isp0, double isp_ref, double p_ref) const {
   VesselRecord* r = Self(this, "CreateThruster");
-  if (!r) return nullptr;
+  if (!r || !CheckFinite(r, "CreateThruster", {{"pos", pos}, {"dir", dir}, {"maxth0", maxth0}, {"isp0", isp0},
+                                               {"isp_ref", isp_ref}, {"p_ref", p_ref}}))
+    return nullptr;
   if (hp && !World::Current().Propellant(hp, "CreateThruster")) return nullptr;
   ThrusterEntry thruster;
   thruster.pos = pos, thruster.dir = dir;
@@ -112,7 +128,9 @@ void VESSEL::ClearThrusterDefinitions() const {
 }
 
 void VESSEL::SetThrusterLevel(THRUSTER_HANDLE th, double level) const {
-  if (ThrusterEntry* thruster = World::Current().Thruster(th, "SetThrusterLevel"))
+  VesselRecord* owner = nullptr;
+  ThrusterEntry* thruster = World::Current().Thruster(th, "SetThrusterLevel", &owner);
+  if (thruster && CheckFinite(owner, "SetThrusterLevel", {{"level", level}}))
     thruster->level = level < 0 ? 0 : (level > 1 ? 1 : level);
 }
 
@@ -171,12 +189,14 @@ bool VESSEL::DelThrusterGroup(THGROUP_HANDLE thg, bool delth) const {
 
 void VESSEL::SetThrusterGroupLevel(THGROUP_TYPE type, double level) const {
   VesselRecord* r = Self(this, "SetThrusterGroupLevel");
-  if (!r) return;
+  if (!r || !CheckFinite(r, "SetThrusterGroupLevel", {{"level", level}})) return;
   if (ThrusterGroupEntry* group = GroupOfType(*r, type)) SetGroupLevel(*group, level, "SetThrusterGroupLevel");
 }
 
 void VESSEL::SetThrusterGroupLevel(THGROUP_HANDLE thg, double level) const {
-  if (ThrusterGroupEntry* group = World::Current().Group(thg, "SetThrusterGroupLevel"))
+  VesselRecord* owner = nullptr;
+  ThrusterGroupEntry* group = World::Current().Group(thg, "SetThrusterGroupLevel", &owner);
+  if (group && CheckFinite(owner, "SetThrusterGroupLevel", {{"level", level}}))
     SetGroupLevel(*group, level, "SetThrusterGroupLevel");
 }
 
@@ -194,7 +214,9 @@ double VESSEL::GetThrusterGroupLevel(THGROUP_HANDLE thg) const {
 
 UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, SURFHANDLE tex) const {
   VesselRecord* owner = nullptr;
-  if (!World::Current().Thruster(th, "AddExhaust", &owner)) return 0;
+  if (!World::Current().Thruster(th, "AddExhaust", &owner) ||
+      !CheckFinite(owner, "AddExhaust", {{"lscale", lscale}, {"wscale", wscale}}))
+    return 0;
   varn::ExhaustEntry exhaust;
   exhaust.thruster = th, exhaust.lscale = lscale, exhaust.wscale = wscale, exhaust.texture = tex;
   owner->exhausts.push_back(exhaust);
@@ -204,7 +226,9 @@ UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, SURFHA
 UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const VECTOR3& pos, const VECTOR3& dir,
                         SURFHANDLE tex) const {
   VesselRecord* owner = nullptr;
-  if (!World::Current().Thruster(th, "AddExhaust", &owner)) return 0;
+  if (!World::Current().Thruster(th, "AddExhaust", &owner) ||
+      !CheckFinite(owner, "AddExhaust", {{"lscale", lscale}, {"wscale", wscale}, {"pos", pos}, {"dir", dir}}))
+    return 0;
   varn::ExhaustEntry exhaust;
   exhaust.thruster = th, exhaust.lscale = lscale, exhaust.wscale = wscale, exhaust.texture = tex;
   exhaust.ownPosition = true, exhaust.pos = pos, exhaust.dir = dir;
@@ -214,7 +238,7 @@ UINT VESSEL::AddExhaust(THRUSTER_HANDLE th, double lscale, double wscale, const 
 
 PSTREAM_HANDLE VESSEL::AddExhaustStream(THRUSTER_HANDLE th, PARTICLESTREAMSPEC* pss) const {
   VesselRecord* owner = nullptr;
-  if (!World::Current().Thruster(th, "AddExhaustStream", &owner)) return nullptr;
+  if (!World::Current().Thruster(th, "AddExhaustStream", &owner) || !FiniteStream(*owner, pss)) return nullptr;
   varn::StreamEntry stream;
   stream.thruster = th, stream.spec = pss;
   owner->streams.push_back(stream);
@@ -223,7 +247,9 @@ PSTREAM_HANDLE VESSEL::AddExhaustStream(THRUSTER_HANDLE th, PARTICLESTREAMSPEC* 
 
 PSTREAM_HANDLE VESSEL::AddExhaustStream(THRUSTER_HANDLE th, const VECTOR3& pos, PARTICLESTREAMSPEC* pss) const {
   VesselRecord* owner = nullptr;
-  if (!World::Current().Thruster(th, "AddExhaustStream", &owner)) return nullptr;
+  if (!World::Current().Thruster(th, "AddExhaustStream", &owner) ||
+      !CheckFinite(owner, "AddExhaustStream", {{"pos", pos}}) || !FiniteStream(*owner, pss))
+    return nullptr;
   varn::StreamEntry stream;
   stream.thruster = th, stream.spec = pss, stream.ownPosition = true, stream.pos = pos;
   owner->streams.push_back(stream);
@@ -233,7 +259,7 @@ PSTREAM_HANDLE VESSEL::AddExhaustStream(THRUSTER_HANDLE th, const VECTOR3& pos, 
 AIRFOILHANDLE VESSEL::CreateAirfoil(AIRFOIL_ORIENTATION align, const VECTOR3& ref, AirfoilCoeffFunc cf, double c,
                                     double S, double A) const {
   VesselRecord* r = Self(this, "CreateAirfoil");
-  if (!r) return nullptr;
+  if (!r || !CheckFinite(r, "CreateAirfoil", {{"ref", ref}, {"c", c}, {"S", S}, {"A", A}})) return nullptr;
   varn::AirfoilEntry airfoil;
   airfoil.align = align, airfoil.ref = ref, airfoil.coeff = cf;
   airfoil.chord = c, airfoil.area = S, airfoil.aspect = A;

@@ -1,4 +1,5 @@
 // VESSEL: status records, frames, forces, and the host's own scenario lines.
+#include "finite_check.h"
 #include "geometry.h"
 #include "text.h"
 #include "vessel_access.h"
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <strings.h>
 
+using varn::CheckFinite;
 using varn::Self;
 using varn::VesselRecord;
 using varn::World;
@@ -138,6 +140,12 @@ void VESSEL::DefSetStateEx(const void* status) const {
     return;
   }
   if (World::Current().ParentOf(*r)) return;  // an attached child goes where its parent takes it
+  const bool finite = vs->status == 1 ? CheckFinite(r, "DefSetStateEx", {{"surf_lng", vs->surf_lng},
+                                                                         {"surf_lat", vs->surf_lat},
+                                                                         {"surf_hdg", vs->surf_hdg}})
+                                      : CheckFinite(r, "DefSetStateEx", {{"rpos", vs->rpos}, {"rvel", vs->rvel},
+                                                                         {"vrot", vs->vrot}, {"arot", vs->arot}});
+  if (!finite) return;
   if (vs->status == 1) {
     r->lon = vs->surf_lng, r->lat = vs->surf_lat, r->heading = vs->surf_hdg;
     varn::PlaceLanded(*r);
@@ -207,7 +215,8 @@ double VESSEL::GetAirspeed() const {
 }
 
 void VESSEL::AddForce(const VECTOR3& F, const VECTOR3& r) const {
-  if (VesselRecord* record = Self(this, "AddForce")) {
+  VesselRecord* record = Self(this, "AddForce");
+  if (record && CheckFinite(record, "AddForce", {{"F", F}, {"r", r}})) {
     record->addedForce += F;
     record->addedTorque += crossp(r, F);
   }

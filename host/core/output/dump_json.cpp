@@ -313,6 +313,29 @@ void DumpVessel(JsonWriter& json, World& world, const VesselRecord& r) {
   json.EndObject();
 }
 
+// What failed the run: its first error, where it happened; null for a run that has not failed.
+void DumpFailure(JsonWriter& json, const std::vector<HostError>& errors) {
+  json.Key("failure");
+  if (errors.empty()) {
+    json.Null();
+    return;
+  }
+  const HostError& error = errors.front();
+  json.BeginObject();
+  json.Key("message").String(error.message);
+  const std::pair<const char*, const std::string*> places[] = {{"vessel", &error.vessel},     {"module", &error.module},
+                                                              {"callback", &error.callback}, {"key", &error.key},
+                                                              {"call", &error.call}};
+  for (const auto& place : places) {
+    json.Key(place.first);
+    if (place.second->empty()) json.Null();
+    else json.String(*place.second);
+  }
+  json.Key("step").Int(static_cast<long long>(error.step));
+  json.Key("time").Number(error.time);
+  json.EndObject();
+}
+
 }  // namespace
 
 std::string Simulation::DumpJson() {
@@ -320,6 +343,7 @@ std::string Simulation::DumpJson() {
   JsonWriter json;
   json.BeginObject();
   json.Key("time").Number(w.simTime);
+  DumpFailure(json, w.errors);
   json.Key("focus");
   if (VesselRecord* focus = w.FocusVessel()) json.String(focus->name);
   else json.Null();

@@ -25,7 +25,7 @@ const FieldName kFieldNames[] = {
     {"altitude", false, ""},    {"anim", true, ""},        {"mesh", true, ".offset"}, {"mesh", true, ".visibility"},
     {"attach", true, ""},       {"light", true, ""},       {"beacon", true, ""},      {"propellant", true, ""},
     {"thruster", true, ""},     {"hud", true, ""},         {"keydown", false, ""},    {"airspeed", false, ""},
-    {"mass", false, ""},        {"vrot", false, ""},       {"event", false, ""},
+    {"mass", false, ""},        {"vrot", false, ""},       {"event", false, ""},      {"failure", false, ""},
 };
 
 // Writes a CSV field: as it is, or in double quotes with its quotes doubled where it holds a
@@ -71,7 +71,7 @@ std::uint32_t TraceRecorder::NewChannel(VesselChannels& vessel, const std::strin
   const FieldName& name = kFieldNames[field];
   Channel channel;
   channel.text = field == Landed || field == Attach || field == Light || field == Beacon || field == Hud ||
-                 field == KeyDownField || field == EventField;
+                 field == KeyDownField || field == EventField || field == FailureField;
   channel.numbers = NumberChannel(count, decimals);
   channel.rowStart.resize(2 * vesselName.size() + 2);
   channel.rowStart.resize(static_cast<size_t>(WriteCsvField(&channel.rowStart[0], vesselName.data(),
@@ -168,6 +168,12 @@ void TraceRecorder::KeyDown(const World& world, const VesselRecord& target, DWOR
 void TraceRecorder::Event(const World& world, const std::string& vessel, const char* event) {
   time = world.simTime;
   TextChanged(ChannelOf(byName[vessel], vessel, EventField, 0), event);  // every event is a row
+}
+
+void TraceRecorder::Failure(const World& world, const HostError& error) {
+  time = world.simTime;
+  const std::string vessel = error.vessel.empty() ? "-" : error.vessel;
+  TextChanged(ChannelOf(byName[vessel], vessel, FailureField, 0), error.message.c_str());
 }
 
 std::string TraceRecorder::Csv() const {

@@ -19,6 +19,7 @@
 namespace varn {
 
 class World;
+struct HostError;
 
 class TraceRecorder {
  public:
@@ -31,6 +32,9 @@ class TraceRecorder {
   void KeyDown(const World& world, const VesselRecord& target, DWORD key, bool consumed);
   // A vessel created, refused or deleted during the run, at the moment it happens.
   void Event(const World& world, const std::string& vessel, const char* event);
+  // What failed the run, as its last row: field "failure", the vessel it names ("-" for none),
+  // the message as the value, at the time the run stopped.
+  void Failure(const World& world, const HostError& error);
 
   // The rows so far as CSV text with its header line; names and texts with a comma, a quote or a
   // line break are quoted as CSV quotes them.
@@ -38,7 +42,7 @@ class TraceRecorder {
 
  private:
   enum Field { Landed, Lon, Lat, Heading, Altitude, Anim, MeshOffset, MeshVisibility, Attach, Light, Beacon,
-               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, kFieldCount };
+               Propellant, Thruster, Hud, KeyDownField, Airspeed, Mass, Vrot, EventField, FailureField, kFieldCount };
   struct Channel {
     std::string rowStart;  // "vessel,field," as the rows write it
     bool text = false;     // values are texts, which may need quoting; numbers never do

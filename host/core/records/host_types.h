@@ -7,8 +7,10 @@
 #include "host_api.h"
 #include "planet.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace varn {
 
@@ -52,9 +54,17 @@ struct ScriptEvent {
 };
 
 // One misbehaviour the host saw (a stale handle, an operation it does not provide, a callback
-// out of order). Any of them fails the run.
+// out of order, a number that is not finite). Any of them fails the run. Besides the message,
+// where it happened, each empty where it does not apply: the vessel and its module (whose code
+// was running, or whose record a bad number was for), the callback in progress, the key of a key
+// callback by name, the host call that was refused; and the step and its time.
 struct HostError {
+  HostError() = default;
+  explicit HostError(std::string message) : message(std::move(message)) {}
   std::string message;
+  std::string vessel, module, callback, key, call;
+  std::uint64_t step = 0;
+  double time = 0;
 };
 
 // A vessel created, refused or deleted during a run, in the order it happened.

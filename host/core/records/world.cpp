@@ -1,18 +1,28 @@
 #include "world.h"
 
+#include "key_names.h"
 #include "text.h"
 
 #include <dlfcn.h>
 #include <strings.h>
 
 #include <algorithm>
-
+#include <cmath>
 #include <cstdio>
 
 namespace varn {
 
 namespace {
 World* current = nullptr;
+
+// Adds value to a sum kept with the part that rounding took from it (Kahan's summation), so that
+// the sum stays as exact as a double can hold it however many values are added.
+void AddCompensated(double& sum, double& compensation, double value) {
+  const double corrected = value - compensation;
+  const double total = sum + corrected;
+  compensation = (total - sum) - corrected;
+  sum = total;
+}
 
 template <class Entry>
 Entry* ResolveIn(World& world, const void* handle, std::vector<Entry> VesselRecord::*list,
@@ -73,7 +83,30 @@ void World::Report(const char* format, ...) {
   std::vsnprintf(&text[0], text.size(), format, again);
   va_end(again);
   text.pop_back();
-  errors.push_back(HostError{text});
+  HostError error{text};
+  if (const VesselRecord* vessel = callback.vessel) error.vessel = vessel->name, error.module = vessel->moduleName;
+  if (callback.name) error.callback = callback.name;
+  if (callback.key >= 0) error.key = KeyName(static_cast<unsigned>(callback.key));
+  error.step = frame;
+  error.time = simTime;
+  errors.push_back(std::move(error));
+}
+
+void World::ReportNotFinite(const VesselRecord* vessel, const char* call, const char* what, int component,
+                            double value) {
+  static const char* const kAxes[] = {".x", ".y", ".z"};
+  if (!vessel) vessel = callback.vessel;
+  std::string where;
+  if (callback.name) {
+    where = std::string(" in ") + callback.name;
+    if (callback.vessel && callback.vessel != vessel) where += " of vessel '" + callback.vessel->name + "'";
+  }
+  const std::string named = vessel ? "vessel '" + vessel->name + "': " : std::string();
+  Report("%s%s %s%s %s%s at step %llu (t = %.4f s)", named.c_str(), call, what, component >= 0 ? kAxes[component] : "",
+         std::isnan(value) ? "is NaN" : "is infinite", where.c_str(), static_cast<unsigned long long>(frame), simTime);
+  HostError& error = errors.back();
+  error.call = call;
+  if (vessel) error.vessel = vessel->name, error.module = vessel->moduleName;
 }
 
 void World::Advance(const VesselRecord& record, Lifecycle from, Lifecycle to, const char* callback) {
@@ -96,6 +129,23 @@ void World::RecordEvent(const char* event, const std::string& vessel, const std:
   const VesselRecord* by = Vessel(caller);
   events.push_back(VesselEvent{simTime, event, vessel, className, by ? by->name : std::string()});
   if (trace) trace->Event(*this, vessel, event);
+}
+
+double World::NextStepLength() {
+  const double step = options.dt * timeAcceleration;
+  const double left = (stopTime - simTime) + timeCompensation;
+  stepEndsAtStop = left <= step * (1 + 1e-6);  // no sliver of a step after this one
+  return stepEndsAtStop ? left : step;
+}
+
+void World::AdvanceTime() {
+  AddCompensated(mjd, mjdCompensation, simStep / 86400.0);
+  if (stepEndsAtStop) {
+    simTime = stopTime;
+    timeCompensation = 0;
+  } else {
+    AddCompensated(simTime, timeCompensation, simStep);
+  }
 }
 
 void World::NotAvailable(const char* operation) { Report("not available in this host: %s", operation); }
@@ -185,9 +235,11 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   byName.emplace(name, slotIndex);
 
   const OBJHANDLE handle = HandleOf(record);
-  CallbackScope scope(*this, record);  // construction and definition run the vessel's code
   if (entries.init) {
-    record.object = entries.init(handle, options.flightModel);
+    {
+      CallbackScope scope(*this, record, "ovcInit");
+      record.object = entries.init(handle, options.flightModel);
+    }
     record.fromModule = true;
     record.exitEntry = entries.exit;
     if (!record.object) {
@@ -204,8 +256,14 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   }
 
   // Definition.
-  if (entries.setClassCaps) entries.setClassCaps(record.object, nullptr);
-  if (record.object->Version() >= 2) static_cast<VESSEL2*>(record.object)->clbkSetClassCaps(nullptr);
+  if (entries.setClassCaps) {
+    CallbackScope scope(*this, record, "ovcSetClassCaps");
+    entries.setClassCaps(record.object, nullptr);
+  }
+  if (record.object->Version() >= 2) {
+    CallbackScope scope(*this, record, "clbkSetClassCaps");
+    static_cast<VESSEL2*>(record.object)->clbkSetClassCaps(nullptr);
+  }
   if (!info.mesh.empty() && record.meshes.empty()) record.object->AddMesh(info.mesh.c_str());
   Advance(record, Lifecycle::Constructed, Lifecycle::Defined, "clbkSetClassCaps");
   return &record;
@@ -233,6 +291,7 @@ void World::CollectDeletedVessels() {
     Slot& slot = slots[index];
     VesselRecord& record = *slot.record;
     if (record.fromModule) {
+      CallbackScope scope(*this, record, "ovcExit");
       if (record.exitEntry) record.exitEntry(record.object);
     } else {
       delete record.object;

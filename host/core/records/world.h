@@ -11,6 +11,7 @@
 #include "trace.h"
 #include "vessel_record.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <functional>
 #include <map>
@@ -86,13 +87,29 @@ class World {
 
   // The vessel whose callback is running now (null outside callbacks), for the events.
   OBJHANDLE caller = nullptr;
+  // The module code running now: whose, which entry or callback ("ovcInit", "clbkPreStep", ...)
+  // and, for a key callback, the key's scan code. Plain pointers and numbers, so that messages
+  // can name it and a signal handler can read it without allocating.
+  struct CallbackInProgress {
+    const VesselRecord* vessel = nullptr;
+    const char* name = nullptr;
+    int key = -1;  // -1 outside key callbacks
+  };
+  CallbackInProgress callback;
+  // Marks module code running for a vessel, for as long as the scope lasts.
   struct CallbackScope {
-    CallbackScope(World& world, const VesselRecord& record) : world(world), saved(world.caller) {
+    CallbackScope(World& world, const VesselRecord& record, const char* name, int key = -1)
+        : world(world), savedCaller(world.caller), savedCallback(world.callback) {
       world.caller = world.HandleOf(record);
+      world.callback = CallbackInProgress{&record, name, key};
     }
-    ~CallbackScope() { world.caller = saved; }
+    ~CallbackScope() {
+      world.caller = savedCaller;
+      world.callback = savedCallback;
+    }
     World& world;
-    OBJHANDLE saved;
+    OBJHANDLE savedCaller;
+    CallbackInProgress savedCallback;
   };
   // Vessels created, refused and deleted during the run.
   std::vector<VesselEvent> events;
@@ -148,10 +165,17 @@ class World {
   bool LineOrigin(const char* line, std::string& source, int& lineNumber) const;
   FILEHANDLE lastReadFile = nullptr;
 
-  // Time and input
+  // Time and input. The time and the date are sums of the steps kept with their rounding error
+  // (compensated summation), so that no rounding piles up over a long run. A step that would end
+  // past stopTime, or within a millionth of a step short of it, ends on it exactly.
   std::uint64_t frame = 0;
   double simTime = 0;
   double simStep = 0;
+  double timeCompensation = 0, mjdCompensation = 0;
+  double stopTime = HUGE_VAL;   // the end of the frames being run; HUGE_VAL: none
+  bool stepEndsAtStop = false;  // the frame's step was made to end at stopTime
+  double NextStepLength();      // the step length times the time acceleration, ending at stopTime
+  void AdvanceTime();           // by the frame's step
   double timeAcceleration = 1;
   double mjd = 51544.5;
   std::uint32_t focus = 0;  // slot of the focus vessel
@@ -160,9 +184,14 @@ class World {
   char debugString[256] = {};
   VECTOR3 cockpitDirection{};  // the last oapiCameraSetCockpitDir: polar, azimuth, transition
 
-  // Errors: misbehaviour of a module or a host operation this host does not provide.
+  // Errors: misbehaviour of a module or a host operation this host does not provide. Each
+  // names the callback in progress, the step and the time.
   std::vector<HostError> errors;
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A number handed to a host call that is NaN or infinite: "vessel 'X': <call> <what> is NaN
+  // in <callback> at step N (t = T s)". Modules reach it through CheckFinite (finite_check.h).
+  // component: 0..2 for x, y, z of a vector, -1 for a number.
+  void ReportNotFinite(const VesselRecord* vessel, const char* call, const char* what, int component, double value);
   void NotAvailable(const char* operation);
 
   // ATTACHED lines read while loading, joined once every vessel of the scenario exists.
