@@ -1,10 +1,12 @@
 // The three capsule demos of scenarios/, run end to end under the host's physics: each
 // configuration change at its threshold (strict, checked on the altitude the capsule saw in
-// the step's pre-step), the shed pieces, the time acceleration limits and the splashdown.
+// the step's pre-step), the shed pieces, the time acceleration limits and the splashdown as the
+// crew feels it, over the last 100 m above the water.
 #include "capsule_test_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -24,9 +26,15 @@ struct Change {
   std::vector<std::string> vessels;
 };
 
+// The capsule in flight under the mains, below 100 m: what the crew feels coming down.
+struct Descent {
+  double altitude = 0, descentRate = 0, airspeed = 0;
+};
+
 struct DemoRun {
   std::unique_ptr<Simulation> sim;
   std::vector<Change> changes;
+  std::vector<Descent> lastHundredMetres;  // after each step, until the capsule lands
   std::map<std::string, double> created;  // vessel name -> time of its first step
   const Change* To(int mode) const {
     for (const Change& change : changes)
@@ -63,6 +71,9 @@ DemoRun RunDemo(const std::string& name, int last, double until) {
       run.changes.push_back(change);
       mode = now;
     }
+    const VesselRecord& after = *sim.Find(kDemoCapsule);
+    if (mode == 4 && !after.landed && after.altitude < 100)
+      run.lastHundredMetres.push_back(Descent{after.altitude, -VerticalSpeed(after), length(after.rvel)});
     lastAltitude = altitude;
   }
   EXPECT_TRUE(sim.Errors().empty()) << sim.Errors().front().message;
@@ -74,6 +85,30 @@ void ExpectCrossedBelow(const Change* change, double threshold, const char* what
   ASSERT_NE(change, nullptr) << what;
   EXPECT_LT(change->altitude, threshold) << what;
   EXPECT_GE(change->lastAltitude, threshold) << what;
+}
+
+// Under the mains, the whole last 100 m above the water at 3-15 m/s, both down and through the
+// air (no wind: the airspeed is the speed), as a crew can survive it.
+void ExpectSplashdownUnderTheMains(const DemoRun& run) {
+  const std::vector<Descent>& window = run.lastHundredMetres;
+  ASSERT_GT(window.size(), 3u) << "never under the mains below 100 m";
+  EXPECT_GT(window.front().altitude, 90);
+  EXPECT_LT(window.back().altitude, 10);
+  const auto byField = [](double Descent::*what) {
+    return [what](const Descent& a, const Descent& b) { return a.*what < b.*what; };
+  };
+  const auto slowest = [&](double Descent::*what) {
+    return *std::min_element(window.begin(), window.end(), byField(what));
+  };
+  const auto fastest = [&](double Descent::*what) {
+    return *std::max_element(window.begin(), window.end(), byField(what));
+  };
+  const Descent slowDown = slowest(&Descent::descentRate), fastDown = fastest(&Descent::descentRate);
+  const Descent slowAir = slowest(&Descent::airspeed), fastAir = fastest(&Descent::airspeed);
+  EXPECT_GE(slowDown.descentRate, 3) << "at " << slowDown.altitude << " m";
+  EXPECT_LE(fastDown.descentRate, 15) << "at " << fastDown.altitude << " m";
+  EXPECT_GE(slowAir.airspeed, 3) << "at " << slowAir.altitude << " m";
+  EXPECT_LE(fastAir.airspeed, 15) << "at " << fastAir.altitude << " m";
 }
 
 bool Has(const Change& change, const std::string& vessel) {
@@ -98,8 +133,12 @@ TEST(CapsuleDemos, AscentShedsFairingsAndTowerAtTheirAltitudes) {
 
   // The pieces burn their small tanks out and leave: fairings in 0.3 s, the tower in 2.3 s.
   RunFor(sim, 5);
-  for (const char* name : {"Kepra-fair1", "Kepra-fair2", "Kepra-fair3", "Kepra-LAS"})
-    EXPECT_EQ(sim.Find(name)->propellants[0].mass, 0) << name;
+  for (const char* name : {"Kepra-fair1", "Kepra-fair2", "Kepra-fair3", "Kepra-LAS"}) {
+    const VesselRecord* piece = sim.Find(name);
+    ASSERT_NE(piece, nullptr) << name;
+    ASSERT_FALSE(piece->propellants.empty()) << name;
+    EXPECT_EQ(piece->propellants[0].mass, 0) << name;
+  }
   EXPECT_GT(length(sim.Find("Kepra-LAS")->rpos - sim.Find(kDemoCapsule)->rpos), 100);
   EXPECT_GT(length(sim.Find("Kepra-fair1")->rpos - sim.Find(kDemoCapsule)->rpos), 5);
   EXPECT_EQ(MeshNames(*sim.Find(kDemoCapsule)).back(), "solar0");
@@ -119,18 +158,24 @@ TEST(CapsuleDemos, PadAbortFromJToSplashdown) {
   EXPECT_LT(tower->altitude, 2200);
   EXPECT_LT(tower->altitude, tower->lastAltitude);
   EXPECT_TRUE(Has(*tower, "Kepra-LAS"));
-  ExpectCrossedBelow(run.To(3), 2000, "drogues");
-  ExpectCrossedBelow(run.To(4), 720, "mains");
-  ExpectCrossedBelow(run.To(6), 1.5, "splashdown");
-  EXPECT_TRUE(Has(*run.To(3), "Kepra-cover"));
+  // The abort's top is close to 2000 m: the drogues come at the first step below it, which may
+  // be the tower's own.
+  const Change* drogues = run.To(3);
+  ASSERT_NE(drogues, nullptr);
+  EXPECT_LT(drogues->altitude, 2000);
+  EXPECT_GE(drogues->time, tower->time);
+  ASSERT_NO_FATAL_FAILURE(ExpectCrossedBelow(run.To(4), 720, "mains"));
+  ASSERT_NO_FATAL_FAILURE(ExpectCrossedBelow(run.To(6), 1.5, "splashdown"));
+  EXPECT_TRUE(Has(*drogues, "Kepra-cover"));
   EXPECT_TRUE(Has(*run.To(4), "Kepra-Drogue"));
   EXPECT_TRUE(Has(*run.To(6), "Kepra-Chute"));
-  EXPECT_GT(run.To(6)->verticalSpeed, -10) << "splashdown under the mains";
+  ExpectSplashdownUnderTheMains(run);
   EXPECT_EQ(run.To(6)->timeAcceleration, 1);
 
   // The cover went below 2100 m, the drogues below 800 m.
-  EXPECT_LT(run.created.at("Kepra-cover"), run.To(3)->time + 1e-9);
-  EXPECT_GT(run.created.at("Kepra-Drogue"), run.To(3)->time);
+  ASSERT_TRUE(run.created.count("Kepra-cover") && run.created.count("Kepra-Drogue"));
+  EXPECT_LT(run.created.at("Kepra-cover"), drogues->time + 1e-9);
+  EXPECT_GT(run.created.at("Kepra-Drogue"), drogues->time);
 
   // Every shed piece is a vessel of its own in the saved scenario.
   const std::string saved = sim.SaveScenario();
@@ -165,12 +210,12 @@ TEST(CapsuleDemos, EntryFromOrbitToSplashdown) {
   ASSERT_NE(separation, nullptr);
   EXPECT_TRUE(Has(*separation, "Kepra-SM") && Has(*separation, "Kepra-SMS"));
   EXPECT_GT(separation->altitude, 110000);
-  ExpectCrossedBelow(run.To(3), 2000, "drogues");
-  ExpectCrossedBelow(run.To(4), 720, "mains");
-  ExpectCrossedBelow(run.To(6), 1.5, "splashdown");
+  ASSERT_NO_FATAL_FAILURE(ExpectCrossedBelow(run.To(3), 2000, "drogues"));
+  ASSERT_NO_FATAL_FAILURE(ExpectCrossedBelow(run.To(4), 720, "mains"));
+  ASSERT_NO_FATAL_FAILURE(ExpectCrossedBelow(run.To(6), 1.5, "splashdown"));
   EXPECT_EQ(run.To(4)->timeAcceleration, 10);  // from 100: the cover and the mains limit it
   EXPECT_EQ(run.To(6)->timeAcceleration, 1);
-  EXPECT_GT(run.To(6)->verticalSpeed, -10) << "splashdown under the mains";
+  ExpectSplashdownUnderTheMains(run);
   for (const char* piece : {"Kepra-cover", "Kepra-Drogue", "Kepra-Chute"}) EXPECT_TRUE(sim.Find(piece)) << piece;
   EXPECT_EQ(MeshNames(*sim.Find(kDemoCapsule)),
             (std::vector<std::string>{"astro", "CM", "panel", "hatch", "balloons", "heatshield"}));

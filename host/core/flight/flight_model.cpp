@@ -25,6 +25,7 @@ const double kThinAir = 1e-4;
 const double kThinAirOrbitFraction = 1.0 / 100;
 // and only above this altitude, well clear of the ground.
 const double kThinAirFloor = 100000;
+const double kAirlessFloor = 1000;  // m: a vessel the air does not act on flies arcs down to here
 
 struct Quaternion {
   double w = 1, x = 0, y = 0, z = 0;
@@ -344,6 +345,23 @@ double VesselMass(const VesselRecord& vessel) {
   return mass;
 }
 
+bool FeelsTheAir(const VesselRecord& vessel) {
+  const VECTOR3& area = vessel.crossSections;
+  const bool drag = ((vessel.cw[0] != 0 || vessel.cw[1] != 0) && area.z != 0) || (vessel.cw[2] != 0 && area.x != 0) ||
+                    (vessel.cw[3] != 0 && area.y != 0);
+  const VECTOR3& rot = vessel.rotDrag;
+  return drag || !vessel.airfoils.empty() || rot.x != 0 || rot.y != 0 || rot.z != 0 || vessel.pitchMomentScale != 0 ||
+         vessel.bankMomentScale != 0;
+}
+
+namespace {
+
+// Down to this altitude a vessel without thrust flies its two-body arc: the top of the air for a
+// vessel the air acts on; for one it does not act on, a height clear of the ground.
+double ClearAltitude(const VesselRecord& vessel) { return FeelsTheAir(vessel) ? kAtmosphereTop : kAirlessFloor; }
+
+}  // namespace
+
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air) {
   Loads loads;
   const VECTOR3 v = tmul(state.rot, state.vel);  // the vessel's motion through the air, vessel frame
@@ -351,27 +369,37 @@ Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmo
   if (air.density <= 0 || speed <= 0) return loads;
   const double q = 0.5 * air.density * speed * speed;
 
-  // Drag of the body, per axis.
+  // Drag of the body, against the flow: each face's CW·A counts by the square of the share of
+  // the flow that meets it square on (v_i²/|v|²), as the pressure on a face grows with the
+  // square of the flow across it. Along the flow this is the drag of each axis's own flow, and
+  // nothing acts across it: a tilted body sinks straight down.
   const double cwZ = v.z >= 0 ? vessel.cw[0] : vessel.cw[1];
   const VECTOR3& area = vessel.crossSections;
-  loads.force = _V(v.x * vessel.cw[2] * area.x, v.y * vessel.cw[3] * area.y, v.z * cwZ * area.z) *
-                (-0.5 * air.density * speed);
+  const double cwArea =
+      (vessel.cw[2] * area.x * v.x * v.x + vessel.cw[3] * area.y * v.y * v.y + cwZ * area.z * v.z * v.z) /
+      (speed * speed);
+  loads.force = v * (-0.5 * air.density * speed * cwArea);
 
-  // Airfoils: the angle of attack in the airfoil's plane (vertical: y-z, horizontal: x-z).
-  const double mach = air.speedOfSound > 0 ? speed / air.speedOfSound : 0;
+  // Airfoils, each in the flow at its own point (the body's rotation adds ω × r there): the angle
+  // of attack in the airfoil's plane (vertical: y-z, horizontal: x-z).
   for (const auto& airfoil : vessel.airfoils) {
     if (!airfoil.coeff) continue;
+    const VECTOR3 local = v + crossp(state.vrot, airfoil.ref);
+    const double localSpeed = length(local);
+    if (localSpeed <= 0) continue;
     const bool vertical = airfoil.align == LIFT_VERTICAL;
-    const double across = vertical ? v.y : v.x;
-    const double aoa = std::atan2(-across, v.z);
-    const double reynolds = air.viscosity > 0 ? air.density * speed * airfoil.chord / air.viscosity : 0;
+    const double across = vertical ? local.y : local.x;
+    const double aoa = std::atan2(-across, local.z);
+    const double mach = air.speedOfSound > 0 ? localSpeed / air.speedOfSound : 0;
+    const double reynolds = air.viscosity > 0 ? air.density * localSpeed * airfoil.chord / air.viscosity : 0;
     double cl = 0, cm = 0, cd = 0;
     airfoil.coeff(aoa, mach, reynolds, &cl, &cm, &cd);
-    const double qs = q * AirfoilArea(vessel, airfoil);
-    VECTOR3 force = v * (-qs * cd / speed);
-    const double inPlane = std::sqrt(across * across + v.z * v.z);
+    const double qs = 0.5 * air.density * localSpeed * localSpeed * AirfoilArea(vessel, airfoil);
+    VECTOR3 force = local * (-qs * cd / localSpeed);
+    const double inPlane = std::sqrt(across * across + local.z * local.z);
     if (inPlane > 0) {
-      const VECTOR3 liftDirection = vertical ? _V(0, v.z, -v.y) / inPlane : _V(v.z, 0, -v.x) / inPlane;
+      const VECTOR3 liftDirection =
+          vertical ? _V(0, local.z, -local.y) / inPlane : _V(local.z, 0, -local.x) / inPlane;
       force += liftDirection * (qs * cl);
     }
     loads.force += force;
@@ -455,9 +483,10 @@ FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, 
   // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a
   // body without torque.
   const bool free = massFlow == 0 && IsZero(thrust) && IsZero(applied);
-  const bool above = length(state.pos) - kEarthRadius >= kAtmosphereTop;
+  const double clear = ClearAltitude(vessel);
+  const bool above = length(state.pos) - kEarthRadius >= clear;
   const KeplerArc arc = free && above ? KeplerPropagate(state.pos, state.vel, kEarthGM, dt) : KeplerArc{};
-  if (free && above && arc.lowest - kEarthRadius >= kAtmosphereTop) {
+  if (free && above && arc.lowest - kEarthRadius >= clear) {
     step.next.pos = arc.pos, step.next.vel = arc.vel, step.next.rot = state.rot, step.next.vrot = state.vrot;
     RotateFreely(step.next.rot, step.next.vrot, vessel.pmi * mass, dt);
     step.next.rot = ToMatrix(Normalised(FromMatrix(step.next.rot)));
@@ -519,7 +548,7 @@ double SubStepsNeeded(const VesselRecord& vessel, const FlightState& state, doub
       Thrust(vessel, AirAt(length(state.pos) - kEarthRadius).pressure, vessel.propellants, massFlow, firstDry);
   const double lowest = LowestRadius(state, dt), mass = VesselMass(vessel);
   const bool free = massFlow == 0 && IsZero(thrust);
-  if (free && lowest - kEarthRadius >= kAtmosphereTop) return 1;
+  if (free && lowest - kEarthRadius >= ClearAltitude(vessel)) return 1;
   if (free && lowest > kEarthRadius + kThinAirFloor && InThinAir(vessel, state, mass, lowest))
     return ThinAirSubSteps(state, dt);
   return SubStepCount(vessel, state, mass, lowest, dt);

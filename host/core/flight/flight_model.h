@@ -8,9 +8,11 @@
 //
 // Forces, in the vessel frame about its origin (the centre of mass):
 //   - gravity of the planet (point mass);
-//   - drag per vessel axis: -½ρ|v| v_i CW_i A_i, with CW z+ or z- by the sign of the flow;
-//   - airfoils: lift perpendicular to the flow in the airfoil's plane, drag along it, both
-//     q·S·c, and the moment q·S·chord·cm about the airfoil's axis, from the module's function;
+//   - drag against the airflow, never across it: -½ρ|v| v (CW·A)_eff, each axis's CW_i A_i
+//     weighted by v_i²/|v|², with CW z+ or z- by the sign of the flow;
+//   - airfoils, each in the flow at its own point (v + ω × r): lift perpendicular to that flow
+//     in the airfoil's plane, drag along it, both q·S·c, and the moment q·S·chord·cm about the
+//     airfoil's axis, from the module's function;
 //   - the pitch and bank moment scales, turning the vessel towards flying along the flow (a
 //     negative scale: tail first), and the rotation drag damping rotation, both growing with
 //     the air's density and the airspeed;
@@ -80,6 +82,10 @@ int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster);
 
 // Whether a thruster's vacuum Isp can give thrust at all (above 0 and finite).
 bool IspGivesThrust(double isp);
+
+// Whether the air can act on the vessel at all: it has drag area, an airfoil, rotation drag or
+// a moment scale. AeroLoads of a vessel that does not is zero in any air.
+bool FeelsTheAir(const VesselRecord& vessel);
 
 // Aerodynamic loads on a vessel flying at the given state through the given air.
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air);
