@@ -23,6 +23,10 @@ TEST(ScriptRead, RefusesNumbersTheRunCannotActOn) {
       {"1 - accel inf", "'inf' is not a factor from 0.1 to 100000"},
       {"1 - accel 1e-300", "'1e-300' is not a factor from 0.1 to 100000"},  // time would stand still
       {"1 - accel 1e300", "'1e300' is not a factor from 0.1 to 100000"},
+      {"1 Mast navmode sideways on",
+       "unknown navigation mode 'sideways' (killrot, hlevel, prograde, retrograde, normal, antinormal or holdalt)"},
+      {"1 Mast navmode killrot maybe", "'maybe' is neither on nor off"},
+      {"1 Mast navmode killrot", "expected '<time> <vessel> navmode <mode> on|off'"},
   };
   for (const Case& c : cases) {
     std::vector<varn::ScriptEvent> events;
