@@ -17,8 +17,9 @@ TEST(RocketStandIn, AnswersTheLiftoffMessageWithItsReplyFromItsTime) {
     double before, after;
     const char* saved;
   } cases[] = {
-      {"LIFTOFF 0.1", 0.5, 2.0, "  LIFTOFF 0.1\n"},
-      {"LIFTOFF 0.1 1", 0.5, 1.0, "  LIFTOFF 0.1 1\n"},
+      // Saved relative to the save's time, 0.2 s: a loaded scenario starts its clock at 0.
+      {"LIFTOFF 0.1", 0.5, 2.0, "  LIFTOFF -0.1\n"},
+      {"LIFTOFF 0.1 1", 0.5, 1.0, "  LIFTOFF -0.1 1\n"},
       {"", 0.5, 0.5, nullptr},
   };
   for (const auto& c : cases) {
