@@ -57,6 +57,12 @@ void CEV::clbkFocusChanged(bool getfocus, OBJHANDLE, OBJHANDLE) {
   if (!getfocus) oapiDebugString()[0] = '\0';
 }
 
+// A loaded capsule built its meshes before the host placed it, as if at the surface: in the
+// entry configuration above the heat-shield altitude they are built again without the shield.
+void CEV::clbkPostCreation() {
+  if (mode == Entry && GetAltitude(ALTMODE_MEANRAD) >= kHeatshieldAltitude) SetupMeshes();
+}
+
 bool CEV::clbkLoadVC(int) {
   SetCameraDefaultDirection(_V(0, -0.25, 0.97));
   hudSpec.nmesh = 2;

@@ -52,10 +52,13 @@ enum MeshId {
 };
 
 const int kAuxThrusterCount = 8;
+const int kServiceModuleThrusterCount = 26;  // 24 attitude, the main engine and its plume
 const int kFairingCount = 3;
 const UINT kHatchMeshIndex = 3;  // every mesh rebuild puts the hatch mesh here
 const double kHatchRate = 0.16;  // per second: 6.25 s for the full swing
 const double kDegree = 0.017453292519943295;
+// Below this altitude above the mean radius the entry configuration shows the heat shield.
+const double kHeatshieldAltitude = 82000;
 
 // A thruster's place: position and direction in the capsule frame.
 struct ThrusterPlace {
@@ -95,6 +98,7 @@ class CEV : public VESSEL2 {
   // capsule.cpp
   void clbkFocusChanged(bool getfocus, OBJHANDLE hNewVessel, OBJHANDLE hOldVessel) override;
   bool clbkLoadVC(int id) override;
+  void clbkPostCreation() override;
 
   // configurations.cpp
   void SetupConfiguration(int newMode);
@@ -111,7 +115,10 @@ class CEV : public VESSEL2 {
   void SetEntryShape();  // the crew module's touchdown points, friction and lifting shape
 
   // propulsion.cpp
-  void DefineServiceModuleSet();
+  void DefineServiceModuleSet(double propellant);
+  // The service module set again, when the capsule already flies with it: the tank keeps its
+  // content and every thruster its level, so that a rebuild refills nothing and stops nothing.
+  void RedefineServiceModuleSet();
   void DefineCrewModuleSet();
   void DefineSplashSet();
   void DefineAbortSet();
@@ -132,8 +139,7 @@ class CEV : public VESSEL2 {
   void ApplyParachuteForces(double downwardPull);
   // A new vessel named after this capsule with suffix, of the class, started at the point of
   // this capsule's frame with the push added; its interface, or null if the host refused it.
-  VESSEL* Shed(const char* suffix, const char* className, const VECTOR3& point, const VECTOR3& push, DWORD flag,
-               OBJHANDLE* created = nullptr);
+  VESSEL* Shed(const char* suffix, const char* className, const VECTOR3& point, const VECTOR3& push, DWORD flag);
 
   Mechanism hatch;                             // status and position of the side hatch
   PROPELLANT_HANDLE abortTank = nullptr;       // abort motor (configuration 12)
@@ -144,6 +150,8 @@ class CEV : public VESSEL2 {
   double partShed = 0;  // the automatic sequence has released the cover (in 2) or drogues (in 3)
   int arrayState = 0;   // which deployed array mesh configuration 1 shows
   THRUSTER_HANDLE auxThrusters[capsule::kAuxThrusterCount] = {};  // null while not defined
+  // The service module set's other thrusters, in creation order; null while not defined.
+  THRUSTER_HANDLE serviceModuleThrusters[capsule::kServiceModuleThrusterCount] = {};
   VCHUDSPEC hudSpec{};
   VCMFDSPEC mfdSpecs[2]{};
   UINT hatchAnimation = 0;

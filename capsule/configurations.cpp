@@ -7,9 +7,6 @@ using namespace capsule;
 
 namespace {
 
-// Where the heat-shield mesh is shown in the entry configuration (above the mean radius).
-const double kHeatshieldAltitude = 82000;
-
 // The touchdown points under the main parachutes and on the water.
 const TOUCHDOWNVTX kTouchdownTable[6] = {
     {{{0, -3.6, -1.2}}, 90000, 100, 3.0, 0.2},  {{{-3.0, 2.0, -1.1}}, 90000, 100, 3.0, 0.2},
@@ -80,7 +77,7 @@ void CEV::SetupOrbit(int newMode) {
   SetPitchMomentScale(0.0001);
   SetBankMomentScale(0.0001);
   SetDockParams(_V(0, 0, 4.1), _V(0, 0, 1), _V(0, 1, 0));
-  DefineServiceModuleSet();
+  RedefineServiceModuleSet();
   mode = newMode;
   SetupMeshes();
 }

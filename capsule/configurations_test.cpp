@@ -46,7 +46,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar0"}),
@@ -60,7 +60,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar1"}),
@@ -130,7 +130,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar0", "las"}),
@@ -144,7 +144,7 @@ const Row kRows[] = {
       {{35, 35, 24}},
       {{0.5, 0.5, 0.3}},
       0.0001,
-      0,
+      3,  // from the class file
       0,
       0,
       Cabin({"cover", "SM", "solar0", "las"}),
@@ -170,11 +170,12 @@ TEST(CapsuleConfigurations, EachConfigurationDefinesItsShape) {
   for (const Row& row : kRows) {
     SCOPED_TRACE("MODE " + std::to_string(row.mode));
     auto sim = LoadCapsule({"MODE " + std::to_string(row.mode)});
-    // The meshes rebuilt once in flight, where the altitude is the capsule's own (D rebuilds
-    // them in every configuration but 1, where it deploys the arrays).
-    if (row.mode != 1) sim->PressKey(OAPI_KEY_D);
     const VesselRecord& cm = *sim->Find(kCapsule);
     const Shape& s = row.shape;
+    EXPECT_EQ(MeshNames(cm), s.meshes) << "right after loading";
+    // The meshes rebuilt once in flight (D rebuilds them in every configuration but 1, where
+    // it deploys the arrays).
+    if (row.mode != 1) sim->PressKey(OAPI_KEY_D);
     EXPECT_EQ(cm.size, s.size);
     EXPECT_EQ(cm.emptyMass, s.emptyMass);
     varn::ExpectVectorNear(cm.pmi, s.pmi, 0, "pmi");
@@ -218,7 +219,9 @@ TEST(CapsuleConfigurations, SettingsOfTheirOwn) {
     EXPECT_EQ(cm.meshes[4].visibility, MESHVIS_EXTERNAL);  // the host's default
   }
   {
-    auto entry = LoadCapsule({"MODE 2"});
+    Start low;
+    low.altitude = 50000;  // below the heat-shield altitude: built once, shifted once
+    auto entry = LoadCapsule({"MODE 2"}, low);
     const VesselRecord& e = *entry->Find(kCapsule);
     varn::ExpectVectorNear(e.dockPos, _V(0, 0, 2.1), 0, "entry dock");
     EXPECT_EQ(e.wingAspect, 1);
@@ -265,9 +268,27 @@ TEST(CapsuleConfigurations, HeatShieldShowsOnEntryBelow82Kilometres) {
     Start start;
     start.altitude = altitude;
     auto sim = LoadCapsule({"MODE 2"}, start);
+    EXPECT_EQ(MeshNames(*sim->Find(kCapsule)).back() == "heatshield", altitude < 82000) << "loaded at " << altitude;
     sim->PressKey(OAPI_KEY_D);  // rebuilds the meshes
     const auto names = MeshNames(*sim->Find(kCapsule));
     EXPECT_EQ(names.back() == "heatshield", altitude < 82000) << altitude;
+  }
+}
+
+// Landed, the launch stack and the orbiting capsule stand nose up on the service module's base.
+TEST(CapsuleConfigurations, TheStackStandsNoseUpOnItsBase) {
+  for (const char* mode : {"MODE 0", "MODE 1", "MODE 10", "MODE 11"}) {
+    SCOPED_TRACE(mode);
+    varn::ScenarioBuilder builder;
+    builder.Add(kCapsule, "CEV", {"STATUS Landed Earth", "POS 10.0 20.0", "HEADING 30.0", mode});
+    auto sim = varn::LoadTestScenario(builder.Text());
+    const VesselRecord& cm = *sim->Find(kCapsule);
+    RunFor(*sim, 1);
+    EXPECT_TRUE(cm.landed);
+    const VECTOR3 nose = _V(cm.rot.m13, cm.rot.m23, cm.rot.m33);
+    EXPECT_NEAR(dotp(nose, unit(cm.rpos)), 1, 1e-12);
+    EXPECT_NEAR(cm.altitude, 3.5, 1e-6);  // the base 3.5 m behind the origin
+    EXPECT_TRUE(sim->Errors().empty());
   }
 }
 

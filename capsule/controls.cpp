@@ -57,6 +57,9 @@ void CEV::clbkSaveState(FILEHANDLE scn) {
   SaveDefaultState(scn);
   oapiWriteScenario_int(scn, "MODE", mode);
   if (fairingFlag != 0 && mode > 9) oapiWriteScenario_int(scn, "FAIRING", mode);
+  // Inside a shed window (cover gone, drogues not yet out; drogues gone, mains not yet out)
+  // the piece is already a vessel of its own: a reload must not show it or shed it again.
+  if (partShed != 0) oapiWriteScenario_int(scn, "PARTSHED", 1);
 }
 
 void CEV::clbkLoadStateEx(FILEHANDLE scn, void* status) {
@@ -66,6 +69,7 @@ void CEV::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     // A number that does not scan leaves the configuration as it was.
     if (MatchesKeyword(line, "MODE") && std::sscanf(line + 4, "%d", &value) == 1) mode = value;
     if (MatchesKeyword(line, "FAIRING")) fairingFlag = 1;
+    if (MatchesKeyword(line, "PARTSHED")) partShed = 1;
     ParseScenarioLineEx(line, status);
   }
   const int loaded = mode == 5 ? Mains : mode;

@@ -38,6 +38,46 @@ TEST(CapsuleKeys, AuxiliaryThrustersRunOnlyWhileAIsHeld) {
   EXPECT_EQ(MeshNames(cm).back(), "solar2");
 }
 
+// The arrays out (S) and the change from the stack to orbit at 109 km define the service module
+// set again: its tank keeps what it holds and a burning engine burns on.
+TEST(CapsuleKeys, TheServiceModuleSetRebuiltKeepsTankAndEngines) {
+  // The main engine and the pitch-up pair burn 26700 / 3400 + 4 x 110 / 2900 kg a second.
+  const double flow = 26700.0 / 3400 + 4 * 110.0 / 2900;
+  const struct {
+    const char* mode;
+    double altitude;
+    bool byKey;  // S, or the sequence's step
+    int modeAfter;
+  } cases[] = {{"MODE 0", 400000, true, 1}, {"MODE 11", 109000.5, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Start start;
+    start.altitude = c.altitude;
+    auto sim = LoadCapsule({c.mode}, start);
+    const VesselRecord& cm = *sim->Find(kCapsule);
+    VESSEL* capsule = sim->Interface(kCapsule);
+    capsule->SetThrusterGroupLevel(THGROUP_MAIN, 1);
+    capsule->SetThrusterGroupLevel(THGROUP_ATT_PITCHUP, 0.5);
+    if (c.byKey) {
+      RunFor(*sim, 1);
+      EXPECT_NEAR(cm.propellants[0].mass, 9200 - flow, flow * 0.01);
+      const double before = cm.propellants[0].mass;
+      EXPECT_EQ(sim->PressKey(OAPI_KEY_S), 1);
+      EXPECT_EQ(cm.propellants[0].mass, before);
+    } else {
+      sim->Step();
+      EXPECT_NEAR(cm.propellants[0].mass, 9200 - flow * sim->StepLength(), flow * 1e-3);
+    }
+    EXPECT_EQ(SavedMode(*sim), c.modeAfter);
+    EXPECT_EQ(cm.propellants[0].maxMass, 9200);
+    EXPECT_EQ(cm.thrusters.size(), 34u);
+    for (int i = 0; i < 34; ++i) EXPECT_EQ(cm.thrusters[i].level, i < 4 ? 0.5 : (i == 24 || i == 25) ? 1 : 0) << i;
+    const double before = cm.propellants[0].mass;
+    RunFor(*sim, 1);
+    EXPECT_NEAR(before - cm.propellants[0].mass, flow, flow * 0.01);
+  }
+}
+
 TEST(CapsuleKeys, AFiresNothingOutsideOrbit) {
   for (const char* mode : {"MODE 2", "MODE 10"}) {
     auto sim = LoadCapsule({mode});

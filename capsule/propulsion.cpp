@@ -43,6 +43,7 @@ namespace {
 const double kRefIsp = 0;  // no dependence on the ambient pressure
 const double kRefPressure = 101400;
 const double kAttitudeIsp = 2900;
+const double kServiceModuleTank = 9200;  // kg, full at construction
 
 // Service module: eight more for bank and sideways translation (thrusters 17 to 24).
 const ThrusterPlace kServiceModuleBank[8] = {
@@ -107,17 +108,31 @@ void Puffs(const VESSEL& vessel, const THRUSTER_HANDLE* th, int first, int last,
 
 void CEV::ClearThrusters() {
   ClearThrusterDefinitions();
-  // The auxiliary thrusters went with the definitions: forget them, so that no key reaches them.
+  // The handles went with the definitions: forget them, so that no key or rebuild reaches them.
   for (THRUSTER_HANDLE& th : auxThrusters) th = nullptr;
+  for (THRUSTER_HANDLE& th : serviceModuleThrusters) th = nullptr;
 }
 
-void CEV::DefineServiceModuleSet() {
+void CEV::RedefineServiceModuleSet() {
+  if (!serviceModuleThrusters[0]) {
+    DefineServiceModuleSet(kServiceModuleTank);
+    return;
+  }
+  double levels[kServiceModuleThrusterCount], auxLevels[kAuxThrusterCount];
+  for (int i = 0; i < kServiceModuleThrusterCount; ++i) levels[i] = GetThrusterLevel(serviceModuleThrusters[i]);
+  for (int i = 0; i < kAuxThrusterCount; ++i) auxLevels[i] = GetThrusterLevel(auxThrusters[i]);
+  DefineServiceModuleSet(GetPropellantMass(mainTank));
+  for (int i = 0; i < kServiceModuleThrusterCount; ++i) SetThrusterLevel(serviceModuleThrusters[i], levels[i]);
+  for (int i = 0; i < kAuxThrusterCount; ++i) SetThrusterLevel(auxThrusters[i], auxLevels[i]);
+}
+
+void CEV::DefineServiceModuleSet(double propellant) {
   ClearThrusters();
   ClearPropellantResources();
-  mainTank = CreatePropellantResource(9200, 9200, 1);
+  mainTank = CreatePropellantResource(kServiceModuleTank, propellant, 1);
   SetDefaultPropellantResource(mainTank);
 
-  THRUSTER_HANDLE th[26];
+  THRUSTER_HANDLE* th = serviceModuleThrusters;
   for (int i = 0; i < 16; ++i)
     th[i] = CreateThruster(kServiceModuleAttitude[i].pos, kServiceModuleAttitude[i].dir, 220, mainTank, kAttitudeIsp,
                            kRefIsp, kRefPressure);

@@ -104,12 +104,77 @@ TEST(CapsulePropulsion, CrewModuleSet) {
   for (size_t i = 0; i < 12; ++i) EXPECT_EQ(cm.thrusters[i].maxThrust, i < 8 ? 111 : 333) << i;
   varn::ExpectVectorNear(cm.thrusters[2].pos, _V(0.26, 1.32, 1.18), 0, "thruster 3");
   varn::ExpectVectorNear(cm.thrusters[11].dir, _V(0.2, -0.8, 0), 0, "thruster 12");
-  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_BACK), (std::vector<int>{4, 5, 6, 7}));
-  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_DOWN), (std::vector<int>{2, 3, 8, 9, 10, 11}));
-  EXPECT_EQ(GroupMembers(cm, THGROUP_ATT_BANKRIGHT), (std::vector<int>{10, 11}));
-  EXPECT_EQ(cm.exhausts.size(), 12u);
-  EXPECT_EQ(cm.exhausts[0].lscale, 1.2);
-  EXPECT_EQ(cm.streams.size(), 12u);
+  const std::pair<THGROUP_TYPE, std::vector<int>> groups[] = {
+      {THGROUP_ATT_PITCHUP, {0, 1}},   {THGROUP_ATT_PITCHDOWN, {2, 3}}, {THGROUP_ATT_YAWLEFT, {4, 5}},
+      {THGROUP_ATT_YAWRIGHT, {6, 7}},  {THGROUP_ATT_BACK, {4, 5, 6, 7}}, {THGROUP_ATT_BANKLEFT, {8, 9}},
+      {THGROUP_ATT_BANKRIGHT, {10, 11}}, {THGROUP_ATT_DOWN, {2, 3, 8, 9, 10, 11}},
+  };
+  for (const auto& group : groups) EXPECT_EQ(GroupMembers(cm, group.first), group.second) << group.first;
+  // One exhaust 1.2/0.12 with texture A and one puff stream A on each of the twelve.
+  ASSERT_EQ(cm.exhausts.size(), 12u);
+  ASSERT_EQ(cm.streams.size(), 12u);
+  for (int i = 0; i < 12; ++i) {
+    const varn::ExhaustEntry* exhaust = ExhaustOf(cm, i);
+    ASSERT_NE(exhaust, nullptr) << i;
+    EXPECT_EQ(exhaust->lscale, 1.2) << i;
+    EXPECT_EQ(exhaust->wscale, 0.12) << i;
+    EXPECT_FALSE(exhaust->ownPosition) << i;  // drawn at the thruster
+    EXPECT_EQ(exhaust->texture, ExhaustOf(cm, 0)->texture) << i;
+    EXPECT_NE(exhaust->texture, nullptr) << i;
+    ASSERT_NE(StreamOf(cm, i), nullptr) << i;
+    EXPECT_EQ(StreamOf(cm, i)->srcsize, 0.1) << i;
+  }
+}
+
+// Every field of the four particle stream records, from the vessels that use them.
+TEST(CapsulePropulsion, ParticleStreams) {
+  struct Fields {
+    DWORD flags;
+    double size, rate, v0, spread, lifetime, growth, slowdown;
+    PARTICLESTREAMSPEC::LTYPE lighting;
+    PARTICLESTREAMSPEC::LEVELMAP levelMap;
+    double lmin, lmax;
+    PARTICLESTREAMSPEC::ATMSMAP atmosphereMap;
+    double amin, amax;
+  };
+  const struct {
+    const char* mode;
+    int thruster;
+    const char* stream;
+    Fields fields;
+  } cases[] = {
+      {"MODE 0", 0, "A", {0, 0.1, 60, 30, 0.1, 0.03, 8, 0, PARTICLESTREAMSPEC::EMISSIVE, PARTICLESTREAMSPEC::LVL_LIN,
+                          0.1, 1.0, PARTICLESTREAMSPEC::ATM_FLAT, 0.2, 0.1}},
+      {"MODE 0", 25, "B", {0, 1.0, 60, 40, 0.1, 0.04, 12, 0, PARTICLESTREAMSPEC::EMISSIVE,
+                           PARTICLESTREAMSPEC::LVL_LIN, 0.0, 0.05, PARTICLESTREAMSPEC::ATM_FLAT, 0.1, 0.1}},
+      {"MODE 6", 1, "C", {0, 0.8, 100, 1, 2, 0.5, 2, 2, PARTICLESTREAMSPEC::EMISSIVE, PARTICLESTREAMSPEC::LVL_PSQRT,
+                          0.1, 1.0, PARTICLESTREAMSPEC::ATM_FLAT, 1.0, 0.1}},
+      {"MODE 12", 4, "D", {0, 4, 30, 40, 0.4, 8, 12, 3, PARTICLESTREAMSPEC::DIFFUSE, PARTICLESTREAMSPEC::LVL_PSQRT,
+                           0.0, 1.0, PARTICLESTREAMSPEC::ATM_FLAT, 1.0, 0.1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("stream ") + c.stream);
+    auto sim = LoadCapsule({c.mode});
+    const PARTICLESTREAMSPEC* spec = StreamOf(*sim->Find(kCapsule), c.thruster);
+    ASSERT_NE(spec, nullptr);
+    const Fields& f = c.fields;
+    EXPECT_EQ(spec->flags, f.flags);
+    EXPECT_EQ(spec->srcsize, f.size);
+    EXPECT_EQ(spec->srcrate, f.rate);
+    EXPECT_EQ(spec->v0, f.v0);
+    EXPECT_EQ(spec->srcspread, f.spread);
+    EXPECT_EQ(spec->lifetime, f.lifetime);
+    EXPECT_EQ(spec->growthrate, f.growth);
+    EXPECT_EQ(spec->atmslowdown, f.slowdown);
+    EXPECT_EQ(spec->ltype, f.lighting);
+    EXPECT_EQ(spec->levelmap, f.levelMap);
+    EXPECT_EQ(spec->lmin, f.lmin);
+    EXPECT_EQ(spec->lmax, f.lmax);
+    EXPECT_EQ(spec->atmsmap, f.atmosphereMap);
+    EXPECT_EQ(spec->amin, f.amin);
+    EXPECT_EQ(spec->amax, f.amax);
+    EXPECT_EQ(spec->tex, nullptr);
+  }
 }
 
 TEST(CapsulePropulsion, AbortSetFiresAtOnce) {

@@ -47,8 +47,7 @@ void ComposeName(char (&buffer)[256], const char* name, const char* suffix) {
 
 }  // namespace
 
-VESSEL* CEV::Shed(const char* suffix, const char* className, const VECTOR3& point, const VECTOR3& push, DWORD flag,
-                  OBJHANDLE* created) {
+VESSEL* CEV::Shed(const char* suffix, const char* className, const VECTOR3& point, const VECTOR3& push, DWORD flag) {
   VESSELSTATUS status;
   GetStatus(status);
   status.flag[0] = flag;
@@ -59,7 +58,6 @@ VESSEL* CEV::Shed(const char* suffix, const char* className, const VECTOR3& poin
   char name[256];
   ComposeName(name, GetName(), suffix);
   const OBJHANDLE vessel = oapiCreateVessel(name, className, status);
-  if (created) *created = vessel;
   return vessel ? oapiGetVesselInterface(vessel) : nullptr;
 }
 
@@ -170,8 +168,11 @@ void CEV::ReleaseMains() {
 void CEV::JettisonFairings() {
   SetupMeshes();
   for (int i = 0; i < kFairingCount; ++i) {
-    VESSEL* panel = Shed(kFairingSuffixes[i], kFairingClasses[i], _V(0, 0, 0), _V(0, 0, 0), 3, &fairingVessels[i]);
+    VESSEL* panel = Shed(kFairingSuffixes[i], kFairingClasses[i], _V(0, 0, 0), _V(0, 0, 0), 3);
+    // A refused creation (the panels of an earlier jettison still fly under these names) keeps
+    // the handle of the panel already out there, so that S can still delete it.
     if (!panel) continue;
+    fairingVessels[i] = panel->GetHandle();
     panel->SetEmptyMass(200);
     const PROPELLANT_HANDLE tank = panel->CreatePropellantResource(5);
     const THRUSTER_HANDLE push = panel->CreateThruster(_V(0, 0, 1), kFairingPush[i], 5000, tank, 300, 0, 0);
@@ -232,11 +233,15 @@ void CEV::ManualServiceModuleSeparation() {
 
 bool CEV::ManualNextStage() {
   if (GetAltitude(ALTMODE_MEANRAD) > kManualStagingCeiling) return true;
+  // Inside a shed window the automatic sequence has released the piece already: it goes once,
+  // and the next configuration starts with nothing released.
   if (mode == Entry && GetAirspeed() < kCoverAirspeed) {
-    JettisonCover();
+    if (partShed == 0) JettisonCover();
+    partShed = 0;
     SetupConfiguration(Drogues);
   } else if (mode == Drogues && GetAirspeed() < kDrogueReleaseAirspeed) {
-    ReleaseDrogues();
+    if (partShed == 0) ReleaseDrogues();
+    partShed = 0;
     SetupConfiguration(Mains);
   } else if (mode == Mains && GetAltitude(ALTMODE_MEANRAD) < kMainsReleaseAltitude) {
     ReleaseMains();

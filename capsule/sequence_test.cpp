@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace capsuletest {
 namespace {
 
@@ -318,6 +321,171 @@ TEST(CapsuleSequence, AbortSavedMidBurnLoadsBackIntoTheAbort) {
   EXPECT_TRUE(again->Find("CM-LAS"));
   EXPECT_LT(cm.altitude, 2200);
   EXPECT_TRUE(again->Errors().empty());
+}
+
+// A capsule turned every which way, moving across, with its own lines.
+std::unique_ptr<Simulation> LoadTilted(std::vector<std::string> lines, double altitude) {
+  Start start = At(altitude);
+  start.horizontalSpeed = 50;
+  std::vector<std::string> block = FreeLines(start);
+  block[3] = "AROT 30.000000 -50.000000 70.000000";
+  block.insert(block.end(), lines.begin(), lines.end());
+  varn::ScenarioBuilder builder;
+  builder.Add(kCapsule, "CEV", block);
+  return varn::LoadTestScenario(builder.Text());
+}
+
+// Every piece starts at its point of the capsule frame and leaves at its push in that frame,
+// both turned into the global frame by the capsule's attitude, on top of the capsule's velocity.
+TEST(CapsuleSequence, EveryPieceStartsAndLeavesInTheCapsuleFrame) {
+  const struct {
+    std::vector<std::string> lines;
+    DWORD key, modifier;
+    std::vector<const char*> pieces;
+    VECTOR3 point, push;
+  } cases[] = {
+      {{"MODE 12"}, OAPI_KEY_C, 0, {"CM-LAS"}, _V(0, 0, 0), _V(0, 0, 0.02)},
+      {{"MODE 2"}, OAPI_KEY_C, 0, {"CM-cover"}, _V(0, 0, -2), _V(0, 0, 0.3)},
+      {{"MODE 3"}, OAPI_KEY_C, 0, {"CM-Drogue"}, _V(0, 0, 0), _V(0, 0, 1)},
+      {{"MODE 4"}, OAPI_KEY_C, 0, {"CM-Chute"}, _V(0, 0, 10), _V(0, 0, 1)},
+      {{"MODE 10", "FAIRING 10"}, OAPI_KEY_J, 0, {"CM-fair1", "CM-fair2", "CM-fair3"}, _V(0, 0, 0), _V(0, 0, 0)},
+      {{"MODE 0"}, OAPI_KEY_J, OAPI_KEY_LCONTROL, {"CM-SM", "CM-SMS"}, _V(0, 0, -2.06), _V(0, 0, -0.02)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pieces[0]);
+    auto sim = LoadTilted(c.lines, 150);
+    const VesselRecord& cm = *sim->Find(kCapsule);
+    EXPECT_EQ(sim->PressKey(c.key, c.modifier), 1);
+    for (const char* piece : c.pieces) {
+      ASSERT_TRUE(sim->Find(piece)) << piece;
+      varn::ExpectVectorNear(Offset(*sim, piece), mul(cm.rot, c.point), 1e-6, std::string(piece) + " start");
+      varn::ExpectVectorNear(Push(*sim, piece), mul(cm.rot, c.push), 1e-9, std::string(piece) + " push");
+      EXPECT_NEAR(length(sim->Find(piece)->rvel), length(cm.rvel + mul(cm.rot, c.push)), 1e-9) << piece;
+    }
+  }
+}
+
+// The parachutes' loads as the host records them on the step: a side force of 10 kN near the
+// top and a downward pull far below, in the capsule frame. The step that crosses 720 m adds the
+// mains' pair on top of the drogues'.
+TEST(CapsuleSequence, ParachuteForces) {
+  const VECTOR3 side = _V(10000, 0, 0), top = _V(0, 0.05, 0.1), below = _V(0, 0, -100);
+  const struct {
+    const char* mode;
+    double altitude;
+    VECTOR3 force, torque;
+  } cases[] = {
+      {"MODE 3", 1000, side + _V(0, -10, 0), crossp(top, side) + crossp(below, _V(0, -10, 0))},
+      {"MODE 3", 710, side * 2 + _V(0, -15, 0), crossp(top, side) * 2 + crossp(below, _V(0, -15, 0))},
+      {"MODE 4", 500, side + _V(0, -10, 0), crossp(top, side) + crossp(below, _V(0, -10, 0))},
+      {"MODE 2", 1000, _V(0, 0, 0), _V(0, 0, 0)},
+      {"MODE 6", 0.5, _V(0, 0, 0), _V(0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " at " + std::to_string(c.altitude));
+    auto sim = LoadTilted({c.mode}, c.altitude);
+    const VesselRecord& cm = *sim->Find(kCapsule);
+    // The capsule's own step, as the frame runs it, before the host's update uses the loads.
+    static_cast<VESSEL2*>(sim->Interface(kCapsule))->clbkPreStep(sim->Time(), sim->StepLength(), 0);
+    varn::ExpectVectorNear(cm.addedForce, c.force, 1e-9, "force");
+    varn::ExpectVectorNear(cm.addedTorque, c.torque, 1e-9, "torque");
+  }
+  // What the user sees: under the drogues, from rest, the capsule is pushed along its own x
+  // axis wherever that points, at 10 kN over its mass, besides its weight.
+  auto sim = LoadTilted({"MODE 3"}, 1500);
+  VesselRecord& cm = *sim->Find(kCapsule);
+  cm.rvel = _V(0, 0, 0);
+  const double mass = cm.emptyMass + cm.propellants.at(0).mass;
+  const VECTOR3 along = _V(cm.rot.m11, cm.rot.m21, cm.rot.m31);
+  const VECTOR3 gravity = cm.rpos * (-varn::kEarthGM / std::pow(length(cm.rpos), 3));
+  const double expected = (10000 / mass + dotp(gravity, along)) * sim->StepLength();
+  sim->Step();
+  EXPECT_NEAR(dotp(cm.rvel, along), expected, 0.01 * 10000 / mass * sim->StepLength());
+}
+
+// A save inside a shed window carries the released piece; the reload neither shows it nor sheds
+// it again, and goes on to the next stage as the flight would have.
+TEST(CapsuleSequence, ReloadInsideEachShedWindow) {
+  const struct {
+    const char* mode;
+    double altitude;
+    const char* piece;
+    const char* meshGone;
+    int nextMode;
+    const char* nextMesh;
+  } cases[] = {
+      {"MODE 2", 2050, "CM-cover", "cover", 3, "drogue"},
+      {"MODE 3", 760, "CM-Drogue", "drogue", 4, "chute"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.piece);
+    std::string saved;
+    {
+      auto sim = LoadCapsule({c.mode}, At(c.altitude, -40));
+      sim->Step();
+      ASSERT_TRUE(sim->Find(c.piece));
+      saved = sim->SaveScenario();
+      EXPECT_EQ(varn::SavedLines(*sim, kCapsule).at("PARTSHED"), "1");
+    }
+    auto again = varn::LoadTestScenario(saved);
+    const VesselRecord& cm = *again->Find(kCapsule);
+    auto shows = [&](const char* mesh) {
+      const auto names = MeshNames(cm);
+      return std::find(names.begin(), names.end(), mesh) != names.end();
+    };
+    EXPECT_FALSE(shows(c.meshGone));
+    EXPECT_EQ(again->SaveScenario(), saved);
+    for (int i = 0; i < 2000 && SavedMode(*again) != c.nextMode; ++i) again->Step();
+    EXPECT_EQ(SavedMode(*again), c.nextMode);
+    EXPECT_TRUE(shows(c.nextMesh));
+    EXPECT_EQ(varn::SavedLines(*again, kCapsule).count("PARTSHED"), 0u);
+    EXPECT_EQ(again->Vessels().size(), 2u);
+    EXPECT_TRUE(again->Warnings().empty());
+  }
+  // Out of the windows the line is not written: earlier files load as before.
+  auto orbit = LoadCapsule({"MODE 2"}, At(3000));
+  EXPECT_EQ(varn::SavedLines(*orbit, kCapsule).count("PARTSHED"), 0u);
+}
+
+// C inside a shed window, after the automatic release: the piece is not shed twice, and the
+// next configuration starts with nothing released, so its own piece still goes.
+TEST(CapsuleSequence, NextStageKeyInsideAShedWindow) {
+  {
+    auto sim = LoadCapsule({"MODE 2"}, At(2050, -40));
+    sim->Step();
+    ASSERT_TRUE(sim->Find("CM-cover"));
+    EXPECT_EQ(sim->PressKey(OAPI_KEY_C), 1);
+    EXPECT_EQ(SavedMode(*sim), 3);
+    EXPECT_EQ(MeshNames(*sim->Find(kCapsule)).at(4), "drogue");
+    EXPECT_EQ(sim->PressKey(OAPI_KEY_C), 1);  // at 40 m/s: the drogues go
+    EXPECT_TRUE(sim->Find("CM-Drogue"));
+    EXPECT_EQ(sim->Vessels().size(), 3u);
+    EXPECT_TRUE(sim->Warnings().empty());
+  }
+  auto sim = LoadCapsule({"MODE 3"}, At(760, -40));
+  sim->Step();
+  ASSERT_TRUE(sim->Find("CM-Drogue"));
+  EXPECT_EQ(sim->PressKey(OAPI_KEY_C), 1);
+  EXPECT_EQ(SavedMode(*sim), 4);
+  EXPECT_EQ(varn::SavedLines(*sim, kCapsule).count("PARTSHED"), 0u);
+  EXPECT_EQ(sim->Vessels().size(), 2u);
+  EXPECT_TRUE(sim->Warnings().empty());
+}
+
+// J between 108 and 109 km after the fairings went: the new panels are refused under their
+// names, and S still deletes the panels out there.
+TEST(CapsuleSequence, AbortAfterTheFairingsKeepsTheirHandles) {
+  auto sim = LoadCapsule({"MODE 10", "FAIRING 10"}, At(108000.5));
+  sim->Step();
+  ASSERT_EQ(SavedMode(*sim), 11);
+  ASSERT_EQ(sim->Vessels().size(), 4u);
+  EXPECT_EQ(sim->PressKey(OAPI_KEY_J), 1);
+  EXPECT_EQ(SavedMode(*sim), 12);
+  EXPECT_EQ(sim->Warnings().size(), 3u);  // three refused creations
+  EXPECT_EQ(sim->PressKey(OAPI_KEY_S), 1);
+  sim->Step();
+  EXPECT_EQ(sim->Vessels().size(), 1u);
+  EXPECT_TRUE(sim->Errors().empty());
 }
 
 }  // namespace

@@ -46,11 +46,12 @@ TEST(PpbControls, KeyTable) {
   }
 }
 
-// The tracking key: Tracking -> Locking; Locking or Locked -> Tracking; anything else stays.
+// The tracking key: Tracking -> Locking; Locking or Locked -> Tracking; Idle stays. A mode
+// outside the four loads as Idle, from which deployed arrays start tracking.
 TEST(PpbControls, TrackingKey) {
   const struct {
     int from, to;
-  } cases[] = {{kTracking, kLocking}, {kLocking, kTracking}, {kLocked, kTracking}, {kIdle, kIdle}, {7, 7}};
+  } cases[] = {{kTracking, kLocking}, {kLocking, kTracking}, {kLocked, kTracking}, {kIdle, kIdle}, {7, kIdle}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);
     auto sim = LoadOrbiting({"SOLP 2 0 " + std::to_string(c.from) + " 0.4"});
@@ -83,6 +84,36 @@ TEST(PpbControls, EngineKeyCycle) {
   }
 }
 
+// Key 5 while the main engines fire: the group keeps its level, the engines that leave it stop
+// and those that join it fire, so the thrust, the propellant drawn, the display and the saved
+// levels agree, and a reload fires the same engines.
+TEST(PpbControls, EngineKeyWhileFiring) {
+  auto sim = LoadOrbiting();
+  sim->Interface(kName)->SetThrusterGroupLevel(THGROUP_MAIN, 0.5);
+  const struct {
+    int engines;
+    const char* display;
+  } cycle[] = {{3, "3 ion engines"}, {2, "2 ion engines"}, {1, "1 ion engine"}, {4, "4 ion engines"}};
+  for (const auto& expected : cycle) {
+    SCOPED_TRACE(expected.display);
+    Press(*sim, OAPI_KEY_5);
+    const std::vector<varn::ThrusterEntry>& thrusters = Record(*sim).thrusters;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(thrusters[i].level, i < expected.engines ? 0.5 : 0) << "engine " << i + 1;
+    const double before = Record(*sim).propellants[0].mass;
+    Steps(*sim, 50);
+    // Half thrust of the firing engines at an Isp of 27000 m/s, for one second.
+    const double flow = expected.engines * 0.5 * 0.589 / 27000;
+    EXPECT_NEAR(before - Record(*sim).propellants[0].mass, flow, flow * 1e-6);
+    EXPECT_STREQ(HudLines(*sim).at(0).text, expected.display);
+  }
+  Press(*sim, OAPI_KEY_5);  // three engines at half level
+  const std::string saved = sim->SaveScenario();
+  sim.reset();
+  auto again = varn::LoadTestScenario(saved);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Record(*again).thrusters[i].level, i < 3 ? 0.5 : 0) << "engine " << i + 1;
+  EXPECT_EQ(again->Interface(kName)->GetThrusterGroupLevel(THGROUP_MAIN), 0.5);
+}
+
 // AIRLOCK, IONARM and ANT1 start Open at 0: the first toggle only settles them to Closed, the
 // second opens them in 10 s. ANT1 moves and is saved but shows nothing.
 TEST(PpbControls, AirlockEngineArmsAndAntenna) {
@@ -109,7 +140,12 @@ TEST(PpbControls, AirlockEngineArmsAndAntenna) {
     if (c.animation >= 0) {
       EXPECT_NEAR(Animation(*sim, static_cast<AnimationIndex>(c.animation)), 0.5, 1e-9);
     }
-    Steps(*sim, 260);
+    // Pressed again while moving, it turns back from where it is.
+    Press(*sim, c.key);
+    Steps(*sim, 125);
+    EXPECT_EQ(Saved(*sim, c.line), "2 0.2500");
+    Press(*sim, c.key);
+    Steps(*sim, 760);
     EXPECT_EQ(Saved(*sim, c.line), "1 1.0000");
     for (size_t a = 0; a < before.size(); ++a) {
       if (static_cast<int>(a) == c.animation) continue;
@@ -173,7 +209,9 @@ struct HudCase {
   int width, height;
   int x, yDeploy, yTracking, yEngines;
 };
-const HudCase kHudSizes[] = {{1920, 1080, 310, 293, 315, 338}, {1024, 768, 10, 295, 311, 327}};
+// 1000x728 is just wide (728/1000 < 0.7284): 16 * 1000 / 1024 is 15 in integers, not 15.6.
+const HudCase kHudSizes[] = {
+    {1920, 1080, 310, 293, 315, 338}, {1024, 768, 10, 295, 311, 327}, {1000, 728, 160, 197, 212, 227}};
 
 // Drawn in order engines, deploy state, tracking mode; on a wide display the lines move right
 // and up.
@@ -206,7 +244,7 @@ TEST(PpbControls, HudLinesWithTheirColoursAndPlaces) {
          {"2 = Solar Panels Tracking/Lock", "Locked"},
          {0x66FF66, 0x66FFFF},
          {size.yDeploy, size.yTracking}},
-        {{"SOLP 5 0 9 0.25", "eng_conf 9"}, {}, {}, {}},
+        {{"SOLP 1 0 9 0.25", "eng_conf 9"}, {"Solar Panels Deploying"}, {0x66FFFF}, {size.yDeploy}},
     };
     for (const auto& c : cases) {
       auto sim = LoadOrbiting(c.lines, options);

@@ -150,6 +150,10 @@ void PPB::clbkSetClassCaps(FILEHANDLE) {
     for (int i = 0; i < group.count; ++i) members[i] = attitudeThrusters[group.members[i]];
     CreateThrusterGroup(members, group.count, group.type);
   }
+  // A module that reads no scenario line is what its fields say from the start: four engines
+  // in the main group and the arrays stowed.
+  ShowPositions();
+  RebuildMainGroup();
 }
 
 void PPB::CreateThrusters(PROPELLANT_HANDLE tank) {
@@ -166,11 +170,16 @@ void PPB::CreateThrusters(PROPELLANT_HANDLE tank) {
   }
 }
 
+// The main engine keeps its level over a new grouping: the engines that leave the group stop,
+// those that join it take up the group's level, so that no engine burns outside the group.
 void PPB::RebuildMainGroup() {
+  const double level = mainGroup ? GetThrusterGroupLevel(mainGroup) : 0;
   if (mainGroup) DelThrusterGroup(mainGroup, false);
   mainGroup = nullptr;
+  for (THRUSTER_HANDLE engine : ionEngines) SetThrusterLevel(engine, 0);
   if (!IsEngineConfiguration(eng_conf)) return;
   mainGroup = CreateThrusterGroup(ionEngines, kIonEngineCount - eng_conf, THGROUP_MAIN);
+  SetThrusterGroupLevel(mainGroup, level);
 }
 
 // Configuration k fires the first 4 - k engines and shows their mesh "ppbion<4-k>"; the meshes

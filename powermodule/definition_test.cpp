@@ -263,13 +263,17 @@ TEST(PpbDefinition, TheDumpShowsEnginesAndExhausts) {
   EXPECT_EQ(count("\"visibility\": 0,"), 4u);
 }
 
-TEST(PpbDefinition, AnEmptyBlockLeavesNoMainGroupAndTheAnimationsUnset) {
+// A module without scenario lines is what its fields hold: four engines in the main group, as
+// the display says, and every part, the arrays too, drawn at its position 0.
+TEST(PpbDefinition, AnEmptyBlockShowsItsFields) {
   auto sim = LoadModule({});
   const varn::VesselRecord& r = Record(*sim);
-  EXPECT_TRUE(GroupMembers(r, THGROUP_MAIN).empty());
-  const double initial[6] = {0, 0, 1, 0.5, 1, 1};
+  EXPECT_EQ(GroupMembers(r, THGROUP_MAIN), (std::vector<int>{0, 1, 2, 3}));
   ASSERT_EQ(r.animations.size(), 6u);
-  for (int a = 0; a < 6; ++a) EXPECT_EQ(r.animations[static_cast<size_t>(a)].state, initial[a]) << a;
+  for (size_t a = 0; a < 6; ++a) EXPECT_EQ(r.animations[a].state, 0) << a;
+  sim->Step();
+  EXPECT_STREQ(HudLines(*sim).at(0).text, "4 ion engines");
+  EXPECT_STREQ(HudLines(*sim).at(1).text, "V = Deploy Solar Panels");
 }
 
 }  // namespace

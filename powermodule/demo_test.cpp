@@ -20,7 +20,7 @@ TEST(PpbDemo, DeploysTracksLocksAndFiresEachEngineConfiguration) {
   const double turnRate = Record(sim).vrot.y;
   EXPECT_GT(turnRate, 0.01);
   EXPECT_LT(turnRate, 0.03);
-  EXPECT_EQ(SavedSolar(sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(sim).deployState, kDeploying);  // the wings swing out
 
   // Wings out at 12 s, panels unfolded at 24 s: deployed and facing the Sun.
   sim.RunUntil(30);

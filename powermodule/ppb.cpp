@@ -30,7 +30,7 @@ void PPB::clbkPostStep(double, double simdt, double) {
   StepMechanism(airlock, animAirlock, simdt);
   StepMechanism(ionArm, animIonArm, simdt);
   antenna.Advance(simdt);  // the antenna has no animation
-  if (PushOutGateOpen()) StepMechanism(panel1, animPanel1, simdt);
+  if (PushOutGateOpen()) SwingWings(simdt);
   if (UnfoldGateOpen()) UnfoldArrays(simdt);
   if (deployState == Deployed) TrackSun();
   previousStep = simdt;

@@ -59,6 +59,8 @@ class PPB : public VESSEL3 {
   // solar_arrays.cpp
   bool PushOutGateOpen() const;
   bool UnfoldGateOpen() const;
+  void NoteOutwardMotion(const Mechanism& stage);
+  void SwingWings(double simdt);
   void UnfoldArrays(double simdt);
   void TrackSun();
   void TurnTowardsSun(double step);
@@ -67,6 +69,7 @@ class PPB : public VESSEL3 {
   void StepMechanism(Mechanism& mechanism, UINT animation, double simdt);
   // state.cpp
   void ReadSolarLine(const char* values);
+  void ResolveStagePositions();
   void ShowPositions();
 
   Mechanism airlock, ionArm, antenna;

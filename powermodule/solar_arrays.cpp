@@ -24,11 +24,29 @@ bool PPB::PushOutGateOpen() const { return panelExt.position == 0.0; }
 // The panels unfold, and the end stage moves, only while the wings are fully out.
 bool PPB::UnfoldGateOpen() const { return panel1.position == 1.0; }
 
+// Stowed arrays start deploying as soon as a stage moves outward.
+void PPB::NoteOutwardMotion(const Mechanism& stage) {
+  if (deployState == Undeployed && stage.status >= MECH_OPENING) deployState = Deploying;
+}
+
+// The wings swinging out start the deployment; swung back in to rest, with the panels folded
+// (the gate), they are stowed: they stop following the Sun and may be deployed again.
+void PPB::SwingWings(double simdt) {
+  if (!panel1.Advance(simdt)) return;
+  SetAnimation(animPanel1, panel1.position);
+  NoteOutwardMotion(panel1);
+  if (panel1.status == MECH_CLOSED) {
+    deployState = Undeployed;
+    trackingMode = Idle;
+  }
+}
+
 // The arrays count as deployed from the step in which the unfolding comes to rest at its open
 // end; a PANELEXT that merely rests Open, as a new vessel's does at position 0, deploys nothing.
 void PPB::UnfoldArrays(double simdt) {
   if (!panelExt.Advance(simdt)) return;
   SetAnimation(animPanelExt, panelExt.position);
+  NoteOutwardMotion(panelExt);
   if (panelExt.status == MECH_OPEN) deployState = Deployed;
 }
 
@@ -62,7 +80,10 @@ void PPB::TurnTowardsSun(double step) {
   double direction = 1;
   if ((difference > kPi) || (difference > -kPi && difference < 0)) direction = -1;
   const double turn = kFullTurn * step;
-  if ((difference > 0 && turn > difference) || (difference < 0 && turn > -difference)) {
+  // Within a step of the target, across the 0..1 seam too, the wings stand on it: on target
+  // they hold still instead of stepping off and back every frame.
+  const double offTarget = std::fabs(std::remainder(difference, kFullTurn));
+  if (offTarget <= turn) {
     trackingPosition = target / kFullTurn;
   } else {
     trackingPosition += direction * step;

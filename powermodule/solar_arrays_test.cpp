@@ -34,9 +34,9 @@ TEST(PpbSolarArrays, DeployFromKeysInOrderWithTheirTimings) {
   Press(*sim, OAPI_KEY_K);
   EXPECT_NEAR(StepsUntil(*sim, kPanel1, 1, 12), 10, kTiming);
 
-  // PANELEXT rests Open at 0 from the start: PANEL1 at its end deploys nothing.
+  // PANELEXT rests Open at 0 from the start: PANEL1 at its end only began the deployment.
   Steps(*sim, 100);
-  EXPECT_EQ(SavedSolar(*sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kDeploying);
   EXPECT_EQ(SavedSolar(*sim).trackingMode, kIdle);
   EXPECT_EQ(Animation(*sim, kPanelExt), 0);
 
@@ -49,7 +49,7 @@ TEST(PpbSolarArrays, DeployFromKeysInOrderWithTheirTimings) {
   EXPECT_NEAR(sim->Time() - start, 10, kTiming);
   // At its end PANELEXT is still Opening; the next step sets it Open and deploys the arrays.
   EXPECT_EQ(SavedMechanism(*sim, "PANELEXT").status, MECH_OPENING);
-  EXPECT_EQ(SavedSolar(*sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kDeploying);
   const double wingBefore = Animation(*sim, kWingRotation);
   sim->Step();
   EXPECT_EQ(SavedMechanism(*sim, "PANELEXT").status, MECH_OPEN);
@@ -57,10 +57,30 @@ TEST(PpbSolarArrays, DeployFromKeysInOrderWithTheirTimings) {
   EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
   EXPECT_NE(Animation(*sim, kWingRotation), wingBefore);
 
-  // Stowing the panels again leaves the arrays deployed and tracking.
+  // Folding the panels again leaves the arrays deployed and tracking; swinging the wings in
+  // stows them: they stop turning, and the display offers the deployment again.
   Press(*sim, OAPI_KEY_1);
   Steps(*sim, 600);
   EXPECT_EQ(Animation(*sim, kPanelExt), 0);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kDeployed);
+  EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
+  Press(*sim, OAPI_KEY_K);
+  StepsUntil(*sim, kPanel1, 0, 12);
+  sim->Step();
+  EXPECT_EQ(SavedMechanism(*sim, "PANEL1").status, MECH_CLOSED);
+  EXPECT_EQ(SavedSolar(*sim).deployState, kUndeployed);
+  EXPECT_EQ(SavedSolar(*sim).trackingMode, kIdle);
+  const double stowedAngle = Animation(*sim, kWingRotation);
+  Record(*sim).vrot = _V(0, 0.05, 0);  // the Sun moves round the module: stowed wings stay
+  Steps(*sim, 200);
+  EXPECT_EQ(Animation(*sim, kWingRotation), stowedAngle);
+  EXPECT_STREQ(HudLines(*sim).at(1).text, "V = Deploy Solar Panels");
+  EXPECT_EQ(HudLines(*sim).size(), 2u);
+  // And deploy again, back to tracking.
+  EXPECT_EQ(Press(*sim, OAPI_KEY_V), 1);
+  sim->Step();
+  EXPECT_STREQ(HudLines(*sim).at(1).text, "Solar Panels Deploying");
+  Steps(*sim, 1100);
   EXPECT_EQ(SavedSolar(*sim).deployState, kDeployed);
   EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
 }
@@ -111,6 +131,36 @@ TEST(PpbSolarArrays, InterlocksHoldEachStageUntilTheOtherIsAtItsEnd) {
   StepsUntil(*fresh, kPanel1, 1, 6);
   EXPECT_NEAR(Animation(*fresh, kPanelExt), 0.1 * kDt, 1e-12);
   EXPECT_NEAR(Animation(*fresh, kPanelEnd), 0.15 * kDt, 1e-12);
+}
+
+// K and 1 pressed while their stages move turn them back from where they are.
+TEST(PpbSolarArrays, StagesTurnBackMidTravel) {
+  const struct {
+    std::vector<std::string> lines;
+    DWORD key;
+    std::vector<const char*> stages;
+    std::vector<AnimationIndex> animations;
+  } cases[] = {
+      {{"PANEL1 3 0.5000", "PANELEXT 0 0.0000"}, OAPI_KEY_K, {"PANEL1"}, {kPanel1}},
+      {{"PANEL1 1 1.0000", "PANELEXT 3 0.5000", "PANELEND 3 0.5000"},
+       OAPI_KEY_1,
+       {"PANELEXT", "PANELEND"},
+       {kPanelExt, kPanelEnd}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stages[0]);
+    auto sim = LoadOrbiting(c.lines);
+    Steps(*sim, 2);  // on its way out
+    EXPECT_EQ(Press(*sim, c.key), 1);
+    for (const char* stage : c.stages) EXPECT_EQ(SavedMechanism(*sim, stage).status, MECH_CLOSING) << stage;
+    std::vector<double> from;
+    for (AnimationIndex a : c.animations) from.push_back(Animation(*sim, a));
+    Steps(*sim, 50);
+    EXPECT_NEAR(Animation(*sim, c.animations[0]), from[0] - 0.1, 1e-9);
+    if (c.animations.size() > 1) {
+      EXPECT_NEAR(Animation(*sim, c.animations[1]), from[1] - 0.15, 1e-9);
+    }
+  }
 }
 
 // A scenario may load the unfolding Open without deploying; the deploy state comes from "SOLP".
@@ -166,6 +216,60 @@ TEST(PpbSolarArrays, TurnsByThePreviousStepTheShorterWay) {
                              "RVEL 0 0 0", "AROT 0 0 0", "VROT 0 0 0"});
     Steps(*other, 2);
     EXPECT_NEAR(Animation(*other, kWingRotation), c.to, 1e-12);
+  }
+}
+
+// Across the 0..1 seam the shorter way is up through 1: from 0.6 turn above a target near 0
+// the wings turn up, wrap, and stand on the target.
+TEST(PpbSolarArrays, TurnsUpThroughTheSeam) {
+  // Landed, the Sun's direction in the module frame is fixed; the heading turns it about the
+  // module's y axis. The target position is the Sun's angle about y, from the host's record.
+  auto targetOf = [](varn::Simulation& sim) {
+    const VECTOR3 sun = SunDirection(sim);
+    return (std::atan2(-sun.x, sun.z) + M_PI) / (2 * M_PI);
+  };
+  for (double heading : {0.0, 60.0, 120.0, 180.0, 240.0, 300.0}) {
+    auto probe = LoadModule({"STATUS Landed Earth", "POS 90 0", "HEADING " + std::to_string(heading)});
+    const double target = targetOf(*probe);
+    probe.reset();
+    if (target > 0.35) continue;  // the seam lies on the shorter way only from above target + 0.5
+    SCOPED_TRACE(heading);
+    const double from = target + 0.6;
+    auto sim = LoadModule({"SOLP 0 0 1 " + std::to_string(from), "STATUS Landed Earth", "POS 90 0",
+                           "HEADING " + std::to_string(heading)});
+    Steps(*sim, 2);
+    EXPECT_NEAR(Animation(*sim, kWingRotation), std::stod(std::to_string(from)) + kTurnPerStep, 1e-9);
+    // 0.4 turn at 0.04 a second.
+    double time = 0;
+    while (std::fabs(Animation(*sim, kWingRotation) - target) > 1e-9 && time < 20) {
+      sim->Step();
+      time += kDt;
+    }
+    EXPECT_NEAR(time, 10, 2 * kTiming);
+    return;
+  }
+  FAIL() << "no heading puts the Sun near position 0";
+}
+
+// With the Sun's direction exactly constant (a landed module) the wings stand on the target
+// once there, at every time acceleration: no step off and back.
+TEST(PpbSolarArrays, OnTargetTheWingsHoldStill) {
+  for (double acceleration : {1.0, 10.0, 100.0}) {
+    SCOPED_TRACE(acceleration);
+    auto sim = LoadModule({"SOLP 0 0 1 0.0000", "STATUS Landed Earth", "POS 90 0", "HEADING 0"});
+    oapiSetTimeAcceleration(acceleration);
+    // The step is the accelerated one: after the first, which does not move, one such step.
+    Steps(*sim, 2);
+    EXPECT_NEAR(Animation(*sim, kWingRotation), kTurnPerStep * acceleration, 1e-12);
+    // 0.25 turn away: 6.25 s of simulated time.
+    const int steps = static_cast<int>(6.25 / (kDt * acceleration)) + 1;
+    Steps(*sim, steps);
+    EXPECT_NEAR(Animation(*sim, kWingRotation), 0.25, 1e-12);
+    for (int i = 0; i < 20; ++i) {
+      sim->Step();
+      ASSERT_NEAR(Animation(*sim, kWingRotation), 0.25, 1e-12) << "step " << i;
+    }
+    EXPECT_NEAR(AngleInXZ(SunDirection(*sim), WingFacing(*sim, 112)), 0, 1e-6);
   }
 }
 

@@ -57,22 +57,35 @@ void PPB::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     ShowPositions();
     RebuildMainGroup();
   }
+  ResolveStagePositions();
+}
+
+// The panels unfold only on wings swung fully out, and the wings swing only with the panels
+// folded: a file holding both part-way (edited by hand) would lock every stage. Unfolded panels
+// say the wings are out, so the wings are put fully out.
+void PPB::ResolveStagePositions() {
+  if (panelExt.position == 0.0 || panel1.position == 1.0) return;
+  panel1.position = 1;
+  SetAnimation(animPanel1, panel1.position);
 }
 
 // Fields are filled in order up to the first value that does not scan; a number that is not
-// finite counts as unreadable, since it would spread into the wing animation.
+// finite counts as unreadable, since it would spread into the wing animation. A state or mode
+// outside its range reads as the start value, as the engine key treats a configuration outside
+// its cycle, and a position beyond one turn as the same angle within it: otherwise the wings
+// would stand still and the keys do nothing.
 void PPB::ReadSolarLine(const char* values) {
   int deploy = 0, mode = 0;
   double spare = 0, position = 0;
   const int fields = std::sscanf(values, "%d%lf%d%lf", &deploy, &spare, &mode, &position);
   if (fields < 1) return;
-  deployState = deploy;
+  deployState = (deploy >= Deployed && deploy <= Undeployed) ? deploy : Undeployed;
   if (fields < 2 || !std::isfinite(spare)) return;
   spareSolarValue = spare;
   if (fields < 3) return;
-  trackingMode = mode;
+  trackingMode = (mode >= Idle && mode <= Locked) ? mode : Idle;
   if (fields < 4 || !std::isfinite(position)) return;
-  trackingPosition = position;
+  trackingPosition = (position < 0 || position > 1) ? position - std::floor(position) : position;
 }
 
 void PPB::ShowPositions() {

@@ -62,6 +62,14 @@ TEST(PpbState, ReadingLines) {
       {"SOLP 0 nan 1 0.3", "SOLP", "0 0.0000 0 0.0000"},
       {"SOLP 0 0 1 inf", "SOLP", "0 0.0000 1 0.0000"},
       {"SOLP", "SOLP", "2 0.0000 0 0.0000"},
+      // Out of range: a state or mode reads as its start value, a position as the same angle.
+      {"SOLP 9 0 1 0.5", "SOLP", "2 0.0000 1 0.5000"},
+      {"SOLP 0 0 7 0.5", "SOLP", "0 0.0000 0 0.5000"},
+      {"SOLP 0 0 -1 0.5", "SOLP", "0 0.0000 0 0.5000"},
+      {"SOLP 0 0 1 -0.25", "SOLP", "0 0.0000 1 0.7500"},
+      {"SOLP 0 0 1 3.25", "SOLP", "0 0.0000 1 0.2500"},
+      {"SOLP 0 0 1 1e308", "SOLP", "0 0.0000 1 0.0000"},
+      {"SOLP 0 0 1 1.0000", "SOLP", "0 0.0000 1 1.0000"},
       {"ENG_CONF 2", "eng_conf", "2 "},
       {"eng_conf x", "eng_conf", "0 "},
       {"eng_conf 12", "eng_conf", "12 "},
@@ -80,6 +88,38 @@ TEST(PpbState, LoadingShowsThePositions) {
   auto sim = LoadOrbiting({"PANEL1 0 0.5000", "AIRLOCK 2 0.2500", "IONARM 0 0.7500", "SOLP 0 0 3 0.4"});
   const double expected[6] = {0.25, 0.75, 0.5, 0.4, 0, 0};  // airlock, arms, PANEL1, wings, PANELEXT, PANELEND
   for (int a = 0; a < 6; ++a) EXPECT_EQ(Animation(*sim, static_cast<AnimationIndex>(a)), expected[a]) << a;
+}
+
+// Loaded out of range, the wings of a deployed module still follow the Sun and answer key 2.
+TEST(PpbState, OutOfRangeTrackingStillTracks) {
+  for (const char* line : {"SOLP 0 0 7 0.3", "SOLP 0 0 1 1e308"}) {
+    SCOPED_TRACE(line);
+    auto sim = LoadOrbiting({line});
+    Steps(*sim, 800);
+    EXPECT_EQ(SavedSolar(*sim).trackingMode, kTracking);
+    EXPECT_NEAR(AngleInXZ(SunDirection(*sim), WingFacing(*sim, 112)), 0, 1e-6);
+    EXPECT_EQ(Press(*sim, OAPI_KEY_2), 1);
+    EXPECT_EQ(SavedSolar(*sim).trackingMode, kLocking);
+  }
+}
+
+// Wings part-way out with the panels part-way unfolded (a hand-edited file) would lock every
+// stage: unfolded panels put the wings fully out, and the keys work again.
+TEST(PpbState, ContradictoryStagesAreResolved) {
+  auto sim = LoadOrbiting({"PANEL1 3 0.5000", "PANELEXT 3 0.5000", "PANELEND 1 1.0000"});
+  EXPECT_EQ(SavedMechanism(*sim, "PANEL1").position, 1);
+  EXPECT_EQ(Animation(*sim, kPanel1), 1);
+  Steps(*sim, 300);
+  EXPECT_EQ(SavedMechanism(*sim, "PANELEXT").status, MECH_OPEN);
+  Press(*sim, OAPI_KEY_1);
+  Press(*sim, OAPI_KEY_K);
+  Steps(*sim, 1100);  // folded in 10 s, then swung in
+  EXPECT_EQ(Animation(*sim, kPanelExt), 0);
+  EXPECT_EQ(Animation(*sim, kPanel1), 0);
+  // Consistent lines stay as read.
+  sim.reset();
+  auto consistent = LoadOrbiting({"PANEL1 3 0.5000", "PANELEXT 0 0.0000"});
+  EXPECT_EQ(SavedMechanism(*consistent, "PANEL1").position, 0.5);
 }
 
 // Example blocks, read and run.
