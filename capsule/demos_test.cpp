@@ -119,7 +119,12 @@ TEST(CapsuleDemos, PadAbortFromJToSplashdown) {
   EXPECT_LT(tower->altitude, 2200);
   EXPECT_LT(tower->altitude, tower->lastAltitude);
   EXPECT_TRUE(Has(*tower, "Kepra-LAS"));
-  ExpectCrossedBelow(run.To(3), 2000, "drogues");
+  // The abort's top is close to 2000 m: the drogues come at the first step below it, which may
+  // be the tower's own.
+  const Change* drogues = run.To(3);
+  ASSERT_NE(drogues, nullptr);
+  EXPECT_LT(drogues->altitude, 2000);
+  EXPECT_GE(drogues->time, tower->time);
   ExpectCrossedBelow(run.To(4), 720, "mains");
   ExpectCrossedBelow(run.To(6), 1.5, "splashdown");
   EXPECT_TRUE(Has(*run.To(3), "Kepra-cover"));

@@ -165,27 +165,37 @@ Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmo
   if (air.density <= 0 || speed <= 0) return loads;
   const double q = 0.5 * air.density * speed * speed;
 
-  // Drag of the body, per axis.
+  // Drag of the body, against the flow: each face's CW·A counts by the square of the share of
+  // the flow that meets it square on (v_i²/|v|²), as the pressure on a face grows with the
+  // square of the flow across it. Along the flow this is the drag of each axis's own flow, and
+  // nothing acts across it: a tilted body sinks straight down.
   const double cwZ = v.z >= 0 ? vessel.cw[0] : vessel.cw[1];
   const VECTOR3& area = vessel.crossSections;
-  loads.force = _V(v.x * vessel.cw[2] * area.x, v.y * vessel.cw[3] * area.y, v.z * cwZ * area.z) *
-                (-0.5 * air.density * speed);
+  const double cwArea =
+      (vessel.cw[2] * area.x * v.x * v.x + vessel.cw[3] * area.y * v.y * v.y + cwZ * area.z * v.z * v.z) /
+      (speed * speed);
+  loads.force = v * (-0.5 * air.density * speed * cwArea);
 
-  // Airfoils: the angle of attack in the airfoil's plane (vertical: y-z, horizontal: x-z).
-  const double mach = air.speedOfSound > 0 ? speed / air.speedOfSound : 0;
+  // Airfoils, each in the flow at its own point (the body's rotation adds ω × r there): the angle
+  // of attack in the airfoil's plane (vertical: y-z, horizontal: x-z).
   for (const auto& airfoil : vessel.airfoils) {
     if (!airfoil.coeff) continue;
+    const VECTOR3 local = v + crossp(state.vrot, airfoil.ref);
+    const double localSpeed = length(local);
+    if (localSpeed <= 0) continue;
     const bool vertical = airfoil.align == LIFT_VERTICAL;
-    const double across = vertical ? v.y : v.x;
-    const double aoa = std::atan2(-across, v.z);
-    const double reynolds = air.viscosity > 0 ? air.density * speed * airfoil.chord / air.viscosity : 0;
+    const double across = vertical ? local.y : local.x;
+    const double aoa = std::atan2(-across, local.z);
+    const double mach = air.speedOfSound > 0 ? localSpeed / air.speedOfSound : 0;
+    const double reynolds = air.viscosity > 0 ? air.density * localSpeed * airfoil.chord / air.viscosity : 0;
     double cl = 0, cm = 0, cd = 0;
     airfoil.coeff(aoa, mach, reynolds, &cl, &cm, &cd);
-    const double qs = q * AirfoilArea(vessel, airfoil);
-    VECTOR3 force = v * (-qs * cd / speed);
-    const double inPlane = std::sqrt(across * across + v.z * v.z);
+    const double qs = 0.5 * air.density * localSpeed * localSpeed * AirfoilArea(vessel, airfoil);
+    VECTOR3 force = local * (-qs * cd / localSpeed);
+    const double inPlane = std::sqrt(across * across + local.z * local.z);
     if (inPlane > 0) {
-      const VECTOR3 liftDirection = vertical ? _V(0, v.z, -v.y) / inPlane : _V(v.z, 0, -v.x) / inPlane;
+      const VECTOR3 liftDirection =
+          vertical ? _V(0, local.z, -local.y) / inPlane : _V(local.z, 0, -local.x) / inPlane;
       force += liftDirection * (qs * cl);
     }
     loads.force += force;
@@ -208,36 +218,51 @@ Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmo
   return loads;
 }
 
+bool IspGivesThrust(double isp) { return isp > 0 && std::isfinite(isp); }
+
+ThrusterOutput ThrusterAt(const ThrusterEntry& thruster, double tankEfficiency, double ambientPressure) {
+  ThrusterOutput out;
+  const double dirLength = length(thruster.dir);
+  if (!(thruster.level > 0) || !(thruster.maxThrust > 0) || !IspGivesThrust(thruster.isp) || !(tankEfficiency > 0) ||
+      !(dirLength > 0) || !std::isfinite(thruster.maxThrust * tankEfficiency * dirLength))
+    return out;
+  double isp = thruster.isp;
+  if (thruster.ispRef > 0 && thruster.pRef > 0)
+    isp = std::max(0.0, isp - (isp - thruster.ispRef) * ambientPressure / thruster.pRef);
+  const double flow = thruster.level * thruster.maxThrust / thruster.isp;
+  out.massFlow = flow / tankEfficiency;
+  out.loads.force = thruster.dir * (flow * isp / dirLength);
+  out.loads.torque = crossp(thruster.pos, out.loads.force);
+  return out;
+}
+
+int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster) {
+  HandleParts parts;
+  if (!thruster.tank || !UnpackHandle(thruster.tank, parts) ||
+      (vessel.propellantGen & kHandleGenerationMask) != parts.kindGeneration ||
+      parts.index >= vessel.propellants.size())
+    return -1;
+  return static_cast<int>(parts.index);
+}
+
 Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt, std::vector<PropellantEntry>& tanks) {
   Loads loads;
   for (const ThrusterEntry& thruster : vessel.thrusters) {
-    if (thruster.level <= 0 || thruster.maxThrust <= 0 || !thruster.tank) continue;
-    HandleParts parts;
-    if (!UnpackHandle(thruster.tank, parts) || (vessel.propellantGen & kHandleGenerationMask) != parts.kindGeneration ||
-        parts.index >= tanks.size())
-      continue;
-    PropellantEntry& tank = tanks[parts.index];
+    const int index = TankIndex(vessel, thruster);
+    if (index < 0 || static_cast<size_t>(index) >= tanks.size()) continue;
+    PropellantEntry& tank = tanks[static_cast<size_t>(index)];
     if (tank.mass <= 0) continue;
-    double isp = thruster.isp;
-    if (thruster.ispRef > 0 && thruster.pRef > 0)
-      isp = std::max(0.0, isp - (isp - thruster.ispRef) * ambientPressure / thruster.pRef);
-    isp *= tank.efficiency;
-    const double thrust = thruster.maxThrust * thruster.level;
+    const ThrusterOutput out = ThrusterAt(thruster, tank.efficiency, ambientPressure);
     double share = 1;  // of the step the tank lasts
-    if (isp > 0) {
-      const double burn = thrust / isp * dt;
-      if (burn >= tank.mass) {
-        share = tank.mass / burn;
-        tank.mass = 0;
-      } else {
-        tank.mass -= burn;
-      }
+    const double burn = out.massFlow * dt;
+    if (burn >= tank.mass) {
+      share = tank.mass / burn;
+      tank.mass = 0;
+    } else {
+      tank.mass -= burn;
     }
-    const double dirLength = length(thruster.dir);
-    if (dirLength <= 0) continue;
-    const VECTOR3 force = thruster.dir * (thrust * share / dirLength);
-    loads.force += force;
-    loads.torque += crossp(thruster.pos, force);
+    loads.force += out.loads.force * share;
+    loads.torque += out.loads.torque * share;
   }
   return loads;
 }

@@ -8,14 +8,16 @@
 //
 // Forces, in the vessel frame about its origin (the centre of mass):
 //   - gravity of the planet (point mass);
-//   - drag per vessel axis: -½ρ|v| v_i CW_i A_i, with CW z+ or z- by the sign of the flow;
-//   - airfoils: lift perpendicular to the flow in the airfoil's plane, drag along it, both
-//     q·S·c, and the moment q·S·chord·cm about the airfoil's axis, from the module's function;
+//   - drag against the airflow, never across it: -½ρ|v| v (CW·A)_eff, each axis's CW_i A_i
+//     weighted by v_i²/|v|², with CW z+ or z- by the sign of the flow;
+//   - airfoils, each in the flow at its own point (v + ω × r): lift perpendicular to that flow
+//     in the airfoil's plane, drag along it, both q·S·c, and the moment q·S·chord·cm about the
+//     airfoil's axis, from the module's function;
 //   - the pitch and bank moment scales, turning the vessel towards flying along the flow (a
 //     negative scale: tail first), and the rotation drag damping rotation, both growing with
 //     the air's density and the airspeed;
-//   - thrust: level × maximum thrust along each thruster's direction at its position, from a
-//     tank with propellant, which gives thrust / (Isp × efficiency) per second;
+//   - thrust at ambient pressure (ThrusterAt): each thruster's chamber burns a fixed flow,
+//     level × maximum thrust / vacuum Isp, and the back pressure lowers what that flow gives;
 //   - the forces modules added (AddForce) for this step.
 // Motion: Newton's law for the centre of mass, Euler's equations for the rotation with the
 // principal moments of inertia (PMI × mass), attitude as a unit quaternion. Integrated by RK4
@@ -60,6 +62,26 @@ struct FlightStep {
 
 // The vessel's mass now: empty mass plus its propellant.
 double VesselMass(const VesselRecord& vessel);
+
+// What one thruster gives now, at its level and the ambient pressure, drawing on a tank of the
+// given efficiency that still holds propellant. Its chamber burns the fixed flow level × maximum
+// thrust / vacuum Isp; the thrust is that flow times the Isp at the ambient pressure, which falls
+// linearly from the vacuum Isp to the reference Isp at the reference pressure (a reference Isp of
+// 0: the same at every pressure) and not below 0. A tank's efficiency is the share of the
+// propellant's impulse it delivers: the rated thrust stays, the flow is divided by it. A thruster
+// whose Isp, thrust, direction or tank efficiency cannot give a sound thrust gives nothing and
+// burns nothing. Pure: the integrator may ask at any instant of a step.
+struct ThrusterOutput {
+  Loads loads;          // force along the thruster's direction and its torque, vessel frame
+  double massFlow = 0;  // kg/s from its tank
+};
+ThrusterOutput ThrusterAt(const ThrusterEntry& thruster, double tankEfficiency, double ambientPressure);
+
+// The index of a thruster's tank among the vessel's tanks; -1 where it has none or a stale one.
+int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster);
+
+// Whether a thruster's vacuum Isp can give thrust at all (above 0 and finite).
+bool IspGivesThrust(double isp);
 
 // Aerodynamic loads on a vessel flying at the given state through the given air.
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air);

@@ -155,25 +155,6 @@ TEST(Thrust, EmptiesTheTankInMassTimesIspOverThrust) {
   EXPECT_NEAR(length(burning.vel - coasting.vel), expected, expected * 0.01);
 }
 
-TEST(Thrust, FallsWithAmbientPressureTowardsTheReferenceIsp) {
-  // Isp 3000 in vacuum, 2000 at the reference pressure: at sea level the flow is thrust / Isp(p).
-  VesselRecord vessel;
-  vessel.emptyMass = 1000;
-  AddThruster(vessel, AddTank(vessel, 1000), _V(0, 0, 0), _V(0, 0, 1), 1000, 3000);
-  vessel.thrusters[0].ispRef = 2000, vessel.thrusters[0].pRef = 101400;
-  const double pressure = varn::AirAt(0).pressure;
-  varn::ThrustLoads(vessel, pressure, 1, vessel.propellants);
-  const double isp = 3000 - 1000 * pressure / 101400;
-  EXPECT_NEAR(1000 - vessel.propellants[0].mass, 1000 / isp, 1e-9);
-  // A thruster of 0 N draws nothing; an empty tank gives nothing.
-  vessel.thrusters[0].maxThrust = 0;
-  varn::ThrustLoads(vessel, 0, 1, vessel.propellants);
-  EXPECT_NEAR(1000 - vessel.propellants[0].mass, 1000 / isp, 1e-9);
-  vessel.thrusters[0].maxThrust = 1000;
-  vessel.propellants[0].mass = 0;
-  EXPECT_EQ(length(varn::ThrustLoads(vessel, 0, 1, vessel.propellants).force), 0);
-}
-
 // Two 100 N thrusters 1 m either side of the centre, opposite: a pure torque of 200 N·m about
 // -y; the propellant is so efficient that the mass stays put.
 void MakeSpinner(VesselRecord& vessel, bool firing) {

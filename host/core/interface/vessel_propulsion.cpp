@@ -1,8 +1,10 @@
 // VESSEL: propellant resources, thrusters, thruster groups, exhausts, particle streams and
 // airfoils.
+#include "flight_model.h"
 #include "vessel_access.h"
 
 #include <algorithm>
+#include <cmath>
 
 using varn::Self;
 using varn::ThrusterEntry;
@@ -27,6 +29,14 @@ double MeanLevel(const ThrusterGroupEntry& group, const char* op) {
   return sum / static_cast<double>(group.thrusters.size());
 }
 
+// Whether the host has yet to say that a thruster or tank of this vessel gives no thrust: it says
+// so once per vessel, and never flies such a thruster for free.
+bool FirstNoThrust(VesselRecord& r) {
+  if (r.noThrustWarned) return false;
+  r.noThrustWarned = true;
+  return true;
+}
+
 void SetGroupLevel(const ThrusterGroupEntry& group, double level, const char* op) {
   for (THRUSTER_HANDLE th : group.thrusters) {
     if (ThrusterEntry* thruster = World::Current().Thruster(th, op)) thruster->level = level;
@@ -42,6 +52,9 @@ PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass, 
   tank.mass = mass < 0 ? maxmass : mass;
   tank.efficiency = efficiency;
   r->propellants.push_back(tank);
+  if (!(efficiency > 0 && std::isfinite(efficiency)) && FirstNoThrust(*r))
+    World::Current().Warn("vessel '%s': propellant resource %zu has efficiency %g: its thrusters give no thrust",
+                           r->name.c_str(), r->propellants.size() - 1, efficiency);
   PROPELLANT_HANDLE handle =
       World::Current().SubHandle<PROPELLANT_HANDLE>(*r, r->propellantGen, r->propellants.size() - 1);
   if (!r->defaultPropellant) r->defaultPropellant = handle;
@@ -81,6 +94,9 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, d
   thruster.maxThrust = maxth0, thruster.tank = hp;
   thruster.isp = isp0, thruster.ispRef = isp_ref, thruster.pRef = p_ref;
   r->thrusters.push_back(thruster);
+  if (!varn::IspGivesThrust(isp0) && FirstNoThrust(*r))
+    World::Current().Warn("vessel '%s': thruster %zu has Isp %g: it gives no thrust", r->name.c_str(),
+                          r->thrusters.size() - 1, isp0);
   return World::Current().SubHandle<THRUSTER_HANDLE>(*r, r->thrusterGen, r->thrusters.size() - 1);
 }
 

@@ -150,6 +150,7 @@ struct VesselRecord {
   std::vector<ExhaustEntry> exhausts;
   std::vector<StreamEntry> streams;
   std::vector<AirfoilEntry> airfoils;
+  bool noThrustWarned = false;  // the host has said that a thruster or tank of it gives no thrust
   VirtualCockpit vc;
 
   // What the focus vessel drew on the HUD in the last frame.
