@@ -1,6 +1,8 @@
 #include "flight_model.h"
 
+#include "free_rotation.h"
 #include "handles.h"
+#include "kepler.h"
 #include "planet.h"
 
 #include <algorithm>
@@ -10,9 +12,12 @@ namespace varn {
 
 namespace {
 
-// A sub-step is at most this fraction of the vessel's fastest drag or damping time.
+// A sub-step is at most this fraction of the vessel's fastest drag or damping time,
 const double kSubStepFraction = 0.5;
-const int kMaxSubSteps = 1000;
+// this fraction of the orbital period at the lowest point of the step's path,
+const double kOrbitFraction = 1.0 / 500;
+// and turns the vessel by at most this many radians.
+const double kMaxTurn = 0.1;
 
 struct Quaternion {
   double w = 1, x = 0, y = 0, z = 0;
@@ -55,7 +60,12 @@ struct Motion {
   VECTOR3 pos{}, vel{};
   Quaternion q;
   VECTOR3 vrot{};
+  double mass = 0;
 };
+
+bool IsZero(const Loads& loads) {
+  return dotp(loads.force, loads.force) == 0 && dotp(loads.torque, loads.torque) == 0;
+}
 
 Motion Advanced(const Motion& s, const Motion& rate, double h) {
   Motion out;
@@ -63,14 +73,15 @@ Motion Advanced(const Motion& s, const Motion& rate, double h) {
   out.vel = s.vel + rate.vel * h;
   out.q = {s.q.w + rate.q.w * h, s.q.x + rate.q.x * h, s.q.y + rate.q.y * h, s.q.z + rate.q.z * h};
   out.vrot = s.vrot + rate.vrot * h;
+  out.mass = s.mass + rate.mass * h;
   return out;
 }
 
-// Everything that stays fixed over one step.
+// Everything that stays fixed over a stretch of the step: the thrust (while no tank runs dry)
+// and the loads the modules added.
 struct StepInputs {
   const VesselRecord* vessel;
-  double mass;
-  VECTOR3 inertia;  // principal moments, kg·m²
+  double massFlow;  // kg/s the thrusters burn
   Loads fixed;      // thrust and applied loads, vessel frame
 };
 
@@ -84,13 +95,16 @@ Motion Rate(const Motion& s, const StepInputs& in) {
   Motion rate;
   rate.pos = s.vel;
   rate.vel = Gravity(s.pos);
-  if (in.mass > 0) rate.vel += mul(state.rot, loads.force) / in.mass;
-  // Euler's equations; an axis without inertia keeps its rate.
+  rate.mass = -in.massFlow;
+  if (s.mass > 0) rate.vel += mul(state.rot, loads.force) / s.mass;
+  // Euler's equations with the moments of the mass at this instant; an axis without inertia
+  // keeps its rate.
+  const VECTOR3 inertia = in.vessel->pmi * s.mass;
   const VECTOR3& w = s.vrot;
-  const VECTOR3 momentum = _V(in.inertia.x * w.x, in.inertia.y * w.y, in.inertia.z * w.z);
+  const VECTOR3 momentum = _V(inertia.x * w.x, inertia.y * w.y, inertia.z * w.z);
   const VECTOR3 net = loads.torque - crossp(w, momentum);
-  rate.vrot = _V(in.inertia.x > 0 ? net.x / in.inertia.x : 0, in.inertia.y > 0 ? net.y / in.inertia.y : 0,
-                 in.inertia.z > 0 ? net.z / in.inertia.z : 0);
+  rate.vrot = _V(inertia.x > 0 ? net.x / inertia.x : 0, inertia.y > 0 ? net.y / inertia.y : 0,
+                 inertia.z > 0 ? net.z / inertia.z : 0);
   // dq/dt = ½ q ⊗ (0, ω) with ω in the vessel frame.
   rate.q = {-0.5 * (q.x * w.x + q.y * w.y + q.z * w.z), 0.5 * (q.w * w.x + q.y * w.z - q.z * w.y),
             0.5 * (q.w * w.y + q.z * w.x - q.x * w.z), 0.5 * (q.w * w.z + q.x * w.y - q.y * w.x)};
@@ -106,6 +120,7 @@ Motion Rk4(const Motion& s, const StepInputs& in, double h) {
   out.pos = s.pos + (k1.pos + k2.pos * 2 + k3.pos * 2 + k4.pos) * (h / 6);
   out.vel = s.vel + (k1.vel + k2.vel * 2 + k3.vel * 2 + k4.vel) * (h / 6);
   out.vrot = s.vrot + (k1.vrot + k2.vrot * 2 + k3.vrot * 2 + k4.vrot) * (h / 6);
+  out.mass = s.mass + (k1.mass + k2.mass * 2 + k3.mass * 2 + k4.mass) * (h / 6);
   out.q.w = s.q.w + (k1.q.w + 2 * k2.q.w + 2 * k3.q.w + k4.q.w) * (h / 6);
   out.q.x = s.q.x + (k1.q.x + 2 * k2.q.x + 2 * k3.q.x + k4.q.x) * (h / 6);
   out.q.y = s.q.y + (k1.q.y + 2 * k2.q.y + 2 * k3.q.y + k4.q.y) * (h / 6);
@@ -120,28 +135,124 @@ double AirfoilArea(const VesselRecord& vessel, const AirfoilEntry& airfoil) {
 
 double Size3(const VesselRecord& vessel) { return vessel.size * vessel.size * vessel.size; }
 
-// How many sub-steps keep every sub-step short against the vessel's fastest aerodynamic time:
-// the drag's (ρ·v·ΣCW·A / m), the rotation drag's and the period of the turning moments.
-int SubSteps(const VesselRecord& vessel, const FlightState& state, double mass, const VECTOR3& inertia,
-             const Atmosphere& air, double dt) {
-  const double speed = length(state.vel);
-  if (air.density <= 0 || speed <= 0 || mass <= 0) return 1;
-  double dragArea = std::max(vessel.cw[0], vessel.cw[1]) * vessel.crossSections.z +
-                    vessel.cw[2] * vessel.crossSections.x + vessel.cw[3] * vessel.crossSections.y;
-  for (const auto& airfoil : vessel.airfoils) dragArea += 2 * AirfoilArea(vessel, airfoil);
-  double rate = air.density * speed * std::fabs(dragArea) / mass;
-  const double q = 0.5 * air.density * speed * speed;
-  const double damping = 0.5 * air.density * speed * vessel.size * Size3(vessel);
-  const double rotDrag[3] = {vessel.rotDrag.x, vessel.rotDrag.y, vessel.rotDrag.z};
-  const double moments[3] = {inertia.x, inertia.y, inertia.z};
-  for (int axis = 0; axis < 3; ++axis)
-    if (moments[axis] > 0) rate = std::max(rate, std::fabs(rotDrag[axis]) * damping / moments[axis]);
-  const double turning = q * Size3(vessel);
-  if (inertia.x > 0) rate = std::max(rate, std::sqrt(std::fabs(vessel.pitchMomentScale) * turning / inertia.x));
-  if (inertia.y > 0) rate = std::max(rate, std::sqrt(std::fabs(vessel.bankMomentScale) * turning / inertia.y));
-  const double count = std::ceil(rate * dt / kSubStepFraction);
-  if (!(count > 1)) return 1;
-  return count > kMaxSubSteps ? kMaxSubSteps : static_cast<int>(count);
+// How many sub-steps keep a step of dt sound: each short against the local orbital period
+// at the lowest point the path reaches, against the vessel's turn, and against its fastest
+// aerodynamic time (the drag's ρ·v·ΣCW·A / m, the rotation drag's and the period of the
+// turning moments) in the densest air and at the highest speed the path meets. Not capped.
+double SubStepCount(const VesselRecord& vessel, const FlightState& state, double mass, const KeplerArc& arc,
+                    double dt) {
+  const double lowest = std::max(arc.lowest, kEarthRadius);
+  double rate = 1 / (kOrbitFraction * 2 * M_PI * std::sqrt(lowest * lowest * lowest / kEarthGM));
+  rate = std::max(rate, length(state.vrot) / kMaxTurn);
+  const Atmosphere air = AirAt(lowest - kEarthRadius);
+  // The speed at the lowest point, from the energy of the two-body path.
+  const double speed2 = dotp(state.vel, state.vel) + 2 * kEarthGM * (1 / lowest - 1 / length(state.pos));
+  const double speed = std::sqrt(std::max(dotp(state.vel, state.vel), speed2));
+  if (air.density > 0 && speed > 0 && mass > 0) {
+    const VECTOR3 inertia = vessel.pmi * mass;
+    double dragArea = std::max(vessel.cw[0], vessel.cw[1]) * vessel.crossSections.z +
+                      vessel.cw[2] * vessel.crossSections.x + vessel.cw[3] * vessel.crossSections.y;
+    for (const auto& airfoil : vessel.airfoils) dragArea += 2 * AirfoilArea(vessel, airfoil);
+    double aero = air.density * speed * std::fabs(dragArea) / mass;
+    const double q = 0.5 * air.density * speed * speed;
+    const double damping = 0.5 * air.density * speed * vessel.size * Size3(vessel);
+    const double rotDrag[3] = {vessel.rotDrag.x, vessel.rotDrag.y, vessel.rotDrag.z};
+    const double moments[3] = {inertia.x, inertia.y, inertia.z};
+    for (int axis = 0; axis < 3; ++axis)
+      if (moments[axis] > 0) aero = std::max(aero, std::fabs(rotDrag[axis]) * damping / moments[axis]);
+    const double turning = q * Size3(vessel);
+    if (inertia.x > 0) aero = std::max(aero, std::sqrt(std::fabs(vessel.pitchMomentScale) * turning / inertia.x));
+    if (inertia.y > 0) aero = std::max(aero, std::sqrt(std::fabs(vessel.bankMomentScale) * turning / inertia.y));
+    rate = std::max(rate, aero / kSubStepFraction);
+  }
+  return std::max(1.0, std::ceil(rate * dt));
+}
+
+// One thruster's output at an ambient pressure, from its tank (index) while the tank holds
+// propellant; nothing otherwise.
+ThrusterOutput FiringThruster(const VesselRecord& vessel, const ThrusterEntry& thruster,
+                              const std::vector<PropellantEntry>& tanks, double pressure, int& index) {
+  index = TankIndex(vessel, thruster);
+  if (index < 0 || static_cast<size_t>(index) >= tanks.size() || !(tanks[static_cast<size_t>(index)].mass > 0))
+    return {};
+  return ThrusterAt(thruster, tanks[static_cast<size_t>(index)].efficiency, pressure);
+}
+
+// The thrust of every thruster with propellant at an ambient pressure, the propellant they
+// burn per second, and how long until the first tank they draw on runs dry.
+Loads Thrust(const VesselRecord& vessel, double pressure, const std::vector<PropellantEntry>& tanks, double& massFlow,
+             double& firstDry) {
+  Loads loads;
+  massFlow = 0, firstDry = HUGE_VAL;
+  for (const ThrusterEntry& thruster : vessel.thrusters) {
+    int index = -1;
+    const ThrusterOutput out = FiringThruster(vessel, thruster, tanks, pressure, index);
+    if (!(out.massFlow > 0)) continue;
+    loads += out.loads;
+    massFlow += out.massFlow;
+    // Every thruster on the tank draws from it.
+    double tankFlow = 0;
+    for (const ThrusterEntry& other : vessel.thrusters) {
+      int otherIndex = -1;
+      const ThrusterOutput otherOut = FiringThruster(vessel, other, tanks, pressure, otherIndex);
+      if (otherIndex == index) tankFlow += otherOut.massFlow;
+    }
+    firstDry = std::min(firstDry, tanks[static_cast<size_t>(index)].mass / tankFlow);
+  }
+  return loads;
+}
+
+// Takes from the tanks what the thrusters burn in t seconds at an ambient pressure; a tank
+// that the burn empties (to rounding) is left empty.
+void Burn(const VesselRecord& vessel, double pressure, double t, std::vector<PropellantEntry>& tanks) {
+  for (const ThrusterEntry& thruster : vessel.thrusters) {
+    int index = -1;
+    const double burn = FiringThruster(vessel, thruster, tanks, pressure, index).massFlow * t;
+    if (!(burn > 0)) continue;
+    PropellantEntry& tank = tanks[static_cast<size_t>(index)];
+    tank.mass = burn >= tank.mass * (1 - 1e-9) ? 0 : tank.mass - burn;
+  }
+}
+
+// Where the path runs between two states a sub-step of h apart, at a fraction u of it: the
+// cubic through both positions and velocities, the attitude and the rest in proportion.
+Motion Between(const Motion& a, const Motion& b, double h, double u) {
+  const double u2 = u * u, u3 = u2 * u;
+  Motion m;
+  m.pos = a.pos * (2 * u3 - 3 * u2 + 1) + a.vel * (h * (u3 - 2 * u2 + u)) + b.pos * (-2 * u3 + 3 * u2) +
+          b.vel * (h * (u3 - u2));
+  m.vel = a.vel + (b.vel - a.vel) * u;
+  m.q = Normalised({a.q.w + (b.q.w - a.q.w) * u, a.q.x + (b.q.x - a.q.x) * u, a.q.y + (b.q.y - a.q.y) * u,
+                    a.q.z + (b.q.z - a.q.z) * u});
+  m.vrot = a.vrot + (b.vrot - a.vrot) * u;
+  m.mass = a.mass + (b.mass - a.mass) * u;
+  return m;
+}
+
+double Height(const VesselRecord& vessel, const Motion& m) { return TouchdownHeight(vessel, m.pos, ToMatrix(m.q)); }
+
+// Whether the path from a to b (a sub-step of h) meets the ground, where the vessel's lowest
+// touchdown point comes down to it; at is then the state there, found by bisection.
+bool MeetsGround(const VesselRecord& vessel, const Motion& a, const Motion& b, double h, double reach, Motion& at,
+                 double& fraction) {
+  // Far above the ground at both ends and halfway (a path that dips through), nothing to find.
+  const Motion middle = Between(a, b, h, 0.5);
+  double end = 1;
+  if (Height(vessel, middle) <= 0) end = 0.5;
+  else if (length(b.pos) - kEarthRadius > reach || Height(vessel, b) > 0) return false;
+  if (Height(vessel, a) <= 0) {
+    // Under the ground already: it lands here unless it is climbing out.
+    if (dotp(a.vel, a.pos) > 0) return false;
+    at = a, fraction = 0;
+    return true;
+  }
+  double lo = 0, hi = end;
+  for (int k = 0; k < 60 && hi - lo > 1e-12; ++k) {
+    const double u = (lo + hi) / 2;
+    (Height(vessel, Between(a, b, h, u)) > 0 ? lo : hi) = u;
+  }
+  at = Between(a, b, h, hi), fraction = hi;
+  return true;
 }
 
 }  // namespace
@@ -270,25 +381,78 @@ Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt,
 FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, const Loads& applied, double dt,
                           std::vector<PropellantEntry>& tanks) {
   FlightStep step;
-  StepInputs in;
-  in.vessel = &vessel;
-  in.mass = vessel.emptyMass;
-  for (const auto& tank : tanks) in.mass += tank.mass;
-  in.inertia = vessel.pmi * in.mass;
+  double mass = vessel.emptyMass;
+  for (const auto& tank : tanks) mass += tank.mass;
   const Atmosphere air = AirAt(length(state.pos) - kEarthRadius);
-  step.thrust = ThrustLoads(vessel, air.pressure, dt, tanks);
   step.aero = AeroLoads(vessel, state, air);
   step.airspeed = length(state.vel);
-  in.fixed = step.thrust;
-  in.fixed += applied;
+  double massFlow = 0, firstDry = 0;
+  step.thrust = Thrust(vessel, air.pressure, tanks, massFlow, firstDry);
+  const KeplerArc arc = KeplerPropagate(state.pos, state.vel, kEarthGM, dt);
 
-  step.subSteps = SubSteps(vessel, state, in.mass, in.inertia, air, dt);
-  const double h = dt / step.subSteps;
+  // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a body without torque.
+  const bool free = massFlow == 0 && IsZero(step.thrust) && IsZero(applied);
+  if (free && arc.lowest - kEarthRadius >= kAtmosphereTop) {
+    step.next.pos = arc.pos, step.next.vel = arc.vel, step.next.rot = state.rot, step.next.vrot = state.vrot;
+    RotateFreely(step.next.rot, step.next.vrot, vessel.pmi * mass, dt);
+    step.next.rot = ToMatrix(Normalised(FromMatrix(step.next.rot)));
+    return step;
+  }
+
+  const double count = SubStepCount(vessel, state, mass, arc, dt);
+  step.subSteps = count;
+  if (count > kMaxSubSteps) {  // no step within reach is sound: the caller fails the run
+    step.next = state;
+    return step;
+  }
+  double reach = 0;  // of the touchdown points from the origin
+  for (const auto& point : vessel.touchdown) reach = std::max(reach, length(point.pos));
+  const double longest = dt / count;
   Motion s;
-  s.pos = state.pos, s.vel = state.vel, s.q = Normalised(FromMatrix(state.rot)), s.vrot = state.vrot;
-  for (int k = 0; k < step.subSteps; ++k) s = Rk4(s, in, h);
+  s.pos = state.pos, s.vel = state.vel, s.q = Normalised(FromMatrix(state.rot)), s.vrot = state.vrot, s.mass = mass;
+  StepInputs in{&vessel, 0, {}};
+  // Stretches of the step in which the thrust holds: they end where a tank runs dry.
+  for (double left = dt; left > 0 && !step.touchedDown;) {
+    const double pressure = AirAt(length(s.pos) - kEarthRadius).pressure;
+    in.fixed = Thrust(vessel, pressure, tanks, in.massFlow, firstDry);
+    in.fixed += applied;
+    const double stretch = firstDry < left ? firstDry : left;
+    const int n = std::max(1, static_cast<int>(std::ceil(stretch / longest * (1 - 1e-12))));
+    const double h = stretch / n;
+    double flown = 0;
+    for (int k = 0; k < n; ++k) {
+      const Motion next = Rk4(s, in, h);
+      Motion at;
+      double fraction = 1;
+      if (MeetsGround(vessel, s, next, h, reach, at, fraction)) {
+        s = at;
+        flown += h * fraction;
+        step.touchedDown = true;
+        break;
+      }
+      s = next;
+      flown += h;
+    }
+    Burn(vessel, pressure, step.touchedDown ? flown : stretch, tanks);
+    left -= stretch;
+  }
   step.next.pos = s.pos, step.next.vel = s.vel, step.next.rot = ToMatrix(s.q), step.next.vrot = s.vrot;
   return step;
+}
+
+double SubStepsNeeded(const VesselRecord& vessel, const FlightState& state, double dt) {
+  double massFlow = 0, firstDry = 0;
+  const Loads thrust =
+      Thrust(vessel, AirAt(length(state.pos) - kEarthRadius).pressure, vessel.propellants, massFlow, firstDry);
+  const KeplerArc arc = KeplerPropagate(state.pos, state.vel, kEarthGM, dt);
+  if (massFlow == 0 && IsZero(thrust) && arc.lowest - kEarthRadius >= kAtmosphereTop) return 1;
+  return SubStepCount(vessel, state, VesselMass(vessel), arc, dt);
+}
+
+double TouchdownHeight(const VesselRecord& vessel, const VECTOR3& pos, const MATRIX3& rot) {
+  double lowest = length(pos);
+  for (const auto& point : vessel.touchdown) lowest = std::min(lowest, length(pos + mul(rot, point.pos)));
+  return lowest - kEarthRadius;
 }
 
 }  // namespace varn

@@ -20,10 +20,8 @@
 //     level × maximum thrust / vacuum Isp, and the back pressure lowers what that flow gives;
 //   - the forces modules added (AddForce) for this step.
 // Motion: Newton's law for the centre of mass, Euler's equations for the rotation with the
-// principal moments of inertia (PMI × mass), attitude as a unit quaternion. Integrated by RK4
-// with sub-steps: each step is cut so that every sub-step is short against the fastest drag
-// or damping time of the vessel (see SubSteps), so that a parachute at high time acceleration
-// settles without oscillating.
+// principal moments of inertia (PMI × mass), attitude as a unit quaternion; see
+// StepFreeFlight for how a step is integrated.
 #pragma once
 
 #include "atmosphere.h"
@@ -55,10 +53,15 @@ struct Loads {
 struct FlightStep {
   FlightState next;
   Loads aero;    // drag, airfoils, moments at the step's start
-  Loads thrust;  // of the thrusters, over the step
+  Loads thrust;  // of the thrusters at the step's start
   double airspeed = 0;
-  int subSteps = 1;
+  double subSteps = 1;       // 1 on a two-body arc
+  bool touchedDown = false;  // next is where the path met the ground, within the step
 };
+
+// More sub-steps than this in one step mean a state no step can follow soundly: the step is
+// not taken (subSteps says how many it would need) and the run fails.
+const double kMaxSubSteps = 1e6;
 
 // The vessel's mass now: empty mass plus its propellant.
 double VesselMass(const VesselRecord& vessel);
@@ -92,10 +95,27 @@ Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmo
 Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt, std::vector<PropellantEntry>& tanks);
 
 // One step of free flight. applied: the loads modules added for this step. tanks: the vessel's
-// tanks (usually vessel.propellants), reduced by what the thrusters burn; the mass of the step
-// is the mass before the burn.
+// tanks (usually vessel.propellants), reduced by what the thrusters burn.
+//
+// Where only gravity acts (no thrust, no added load) and the two-body path stays out of the
+// air for the whole step, the vessel follows that path exactly and turns without torque (see
+// kepler.h, free_rotation.h), at any step length. Otherwise the step is cut into RK4
+// sub-steps, as many as SubStepsNeeded says; the mass is part of the integrated state and
+// falls as the thrusters burn, and a sub-step ends where a tank runs dry. Where the path
+// meets the ground the step ends there (touchedDown).
 FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, const Loads& applied, double dt,
                           std::vector<PropellantEntry>& tanks);
+
+// The sub-steps a step of dt from this state needs, with the thrusters as they are set and no
+// added loads: 1 on a two-body arc out of the air; otherwise enough that every sub-step is a
+// small fraction of the local orbital period (at the lowest point the path would reach), turns
+// the vessel by a small angle, and is short against its fastest drag or damping time in the
+// densest air the path would enter.
+double SubStepsNeeded(const VesselRecord& vessel, const FlightState& state, double dt);
+
+// The height above the ground of a vessel's lowest touchdown point (of its origin, without
+// points) at a position and attitude.
+double TouchdownHeight(const VesselRecord& vessel, const VECTOR3& pos, const MATRIX3& rot);
 
 // Gravitational acceleration of the planet at a position relative to its centre.
 VECTOR3 Gravity(const VECTOR3& pos);

@@ -55,10 +55,7 @@ Standing StandingOn(const std::vector<TOUCHDOWNVTX>& touchdown) {
 }
 
 bool TouchesDown(const VesselRecord& vessel, const FlightState& state) {
-  if (dotp(state.vel, state.pos) > 0) return false;
-  double lowest = length(state.pos);
-  for (const auto& point : vessel.touchdown) lowest = std::min(lowest, length(state.pos + mul(state.rot, point.pos)));
-  return lowest <= kEarthRadius;
+  return dotp(state.vel, state.pos) <= 0 && TouchdownHeight(vessel, state.pos, state.rot) <= 0;
 }
 
 bool LiftsOff(const FlightState& state, double mass, const Loads& loads) {

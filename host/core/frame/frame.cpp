@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace varn {
@@ -15,6 +16,19 @@ namespace {
 
 const int kHudMode = 1;
 const size_t kHudCapacity = 32;
+
+// The sub-steps a vessel's step may take in one frame before the host lowers the time
+// acceleration: enough for every ordinary flight at the accelerations it is flown at, few
+// enough that a frame stays cheap.
+const double kSubStepBudget = 200;
+// In the air, a frame spans at most this fraction of the time a descending vessel takes to
+// reach the ground, so that modules see its altitude pass in small steps.
+const double kGroundApproachFraction = 1.0 / 20;
+// States no physics reaches: a speed this far above the escape speed (a hyperbolic excess far
+// beyond any rocket's), and a spin whose rim (at the vessel's size, at least a metre out)
+// moves faster than this, which tears any body apart.
+const double kMaxExcessSpeed = 100000;
+const double kMaxRimSpeed = 3000;
 
 // The HUD drawing surface: records each text into the focus vessel's fixed HUD slots.
 class RecordingSketchpad : public oapi::Sketchpad {
@@ -173,8 +187,44 @@ void World::PlaceAttached(VesselRecord& child, int depth) {
   child.heading = HeadingOf(child.rot, child.lon, child.lat);
 }
 
+double World::GroundApproachRate(const VesselRecord& r) const {
+  const double altitude = length(r.rpos) - kEarthRadius;
+  const double descent = -dotp(r.rvel, r.rpos) / length(r.rpos);
+  if (r.deleted || r.landed || altitude >= kAtmosphereTop || !(descent > 0)) return 0;
+  return descent / (kGroundApproachFraction * std::max(TouchdownHeight(r, r.rpos, r.rot), 0.0));
+}
+
+void World::FlyFree(VesselRecord& r, const FlightState& state, const Loads& applied) {
+  const double dt = simStep;
+  const FlightStep step = StepFreeFlight(r, state, applied, dt, r.propellants);
+  if (step.subSteps > kMaxSubSteps) {
+    Report("vessel '%s': its motion would need %.3g sub-steps in one step of %g s at step %llu (t = %.4f s): no "
+           "step follows it soundly", r.name.c_str(), step.subSteps, dt, static_cast<unsigned long long>(frame),
+           simTime);
+    return;
+  }
+  r.rpos = step.next.pos, r.rvel = step.next.vel, r.rot = step.next.rot, r.vrot = step.next.vrot;
+  SurfaceCoordinates(r.rpos, r.lon, r.lat, r.altitude);
+  const double radius = length(r.rpos);
+  const double excess2 = dotp(r.rvel, r.rvel) - 2 * kEarthGM / radius;
+  if (excess2 > kMaxExcessSpeed * kMaxExcessSpeed)
+    Report("vessel '%s': its speed of %.4g m/s is far past escape at step %llu (t = %.4f s): no physics reaches "
+           "that state", r.name.c_str(), length(r.rvel), static_cast<unsigned long long>(frame), simTime);
+  if (length(r.vrot) * std::max(r.size, 1.0) > kMaxRimSpeed)
+    Report("vessel '%s': its spin of %.4g rad/s would tear it apart at step %llu (t = %.4f s): no physics reaches "
+           "that state", r.name.c_str(), length(r.vrot), static_cast<unsigned long long>(frame), simTime);
+  const double demand = step.subSteps / (dt * kSubStepBudget);
+  if (demand > demandRate) demandRate = demand, demandingSlot = r.slot;
+  if (step.touchedDown) {
+    r.heading = LandingHeading(r);
+    PlaceLanded(r);
+    RecordEvent("landed", r.name, r.className);
+  }
+}
+
 void World::UpdatePhysics() {
   const double dt = simStep;
+  demandRate = 0;
   for (std::uint32_t slot : order) {
     VesselRecord& r = *slots[slot].record;
     if (r.deleted) continue;
@@ -196,16 +246,71 @@ void World::UpdatePhysics() {
         continue;
       }
       r.landed = false;
+      RecordEvent("liftoff", r.name, r.className);
     }
-    const FlightStep step = StepFreeFlight(r, state, applied, dt, r.propellants);
-    r.rpos = step.next.pos, r.rvel = step.next.vel, r.rot = step.next.rot, r.vrot = step.next.vrot;
-    SurfaceCoordinates(r.rpos, r.lon, r.lat, r.altitude);
-    if (TouchesDown(r, step.next)) {
-      r.heading = LandingHeading(r);
-      PlaceLanded(r);
-    }
+    FlyFree(r, state, applied);
   }
   for (std::uint32_t slot : order) PlaceAttached(*slots[slot].record, 0);
+}
+
+void World::ApplyTimeAcceleration(const std::string& vessel, const std::string& className) {
+  const double factor = accelerationLimit > 0 ? std::min(requestedAcceleration, accelerationLimit)
+                                              : requestedAcceleration;
+  if (factor == timeAcceleration) return;
+  timeAcceleration = factor;
+  char event[48];
+  std::snprintf(event, sizeof event, "accel x%g", factor);
+  RecordEvent(event, vessel, className);
+}
+
+void World::LimitTimeAcceleration() {
+  // The sub-steps of the last frame's steps, and the vessels coming down to the ground now.
+  double rate = demandRate;
+  std::uint32_t demanding = demandingSlot;
+  const char* why = "its step needs more sub-steps than a frame allows";
+  if (timeAcceleration > 1) {
+    for (std::uint32_t slot : order) {
+      const VesselRecord& r = *slots[slot].record;
+      const double approach = ParentOf(r) ? 0 : GroundApproachRate(r);
+      if (approach > rate) rate = approach, demanding = slot, why = "it is coming down to the ground";
+    }
+  }
+  const double demand = rate * options.dt * timeAcceleration;
+  if (demand > 1 && timeAcceleration > 1) {
+    // The largest power of ten at which the frame asks no more than it may, and not under 1.
+    const double limit = std::max(1.0, std::pow(10, std::floor(std::log10(timeAcceleration / demand) + 1e-9)));
+    if (limit >= timeAcceleration) return;
+    const VesselRecord& r = *slots[demanding].record;
+    accelerationLimit = limit;
+    limitingVessel = r.name, limitingClass = r.className;
+    std::fprintf(stderr, "varnsim: time acceleration lowered to x%g at t = %.1f s: vessel '%s': %s\n", limit,
+                 simTime, r.name.c_str(), why);
+    ApplyTimeAcceleration(limitingVessel, limitingClass);
+    return;
+  }
+  if (accelerationLimit <= 0) return;
+  // The highest power of ten up to the asked-for factor at which every free vessel would ask at
+  // most half of what a frame may, so that the limit does not come straight back.
+  for (double factor = requestedAcceleration; factor > timeAcceleration;
+       factor = std::pow(10, std::ceil(std::log10(factor) - 1e-9) - 1)) {
+    const double dt = options.dt * factor;
+    bool fits = true;
+    for (std::uint32_t slot : order) {
+      const VesselRecord& r = *slots[slot].record;
+      if (r.deleted || r.landed || ParentOf(r)) continue;
+      FlightState state;
+      state.pos = r.rpos, state.vel = r.rvel, state.rot = r.rot, state.vrot = r.vrot;
+      if ((SubStepsNeeded(r, state, dt) / (dt * kSubStepBudget) + GroundApproachRate(r)) * dt > 0.5) {
+        fits = false;
+        break;
+      }
+    }
+    if (!fits) continue;
+    accelerationLimit = factor >= requestedAcceleration ? 0 : factor;
+    std::fprintf(stderr, "varnsim: time acceleration back to x%g at t = %.1f s\n", factor, simTime);
+    ApplyTimeAcceleration(limitingVessel, limitingClass);
+    return;
+  }
 }
 
 void World::CheckStateFinite() {
@@ -249,6 +354,7 @@ void World::DrawHud() {
 
 void World::Step() {
   ApplyScriptEvents();
+  LimitTimeAcceleration();
   simStep = options.dt * timeAcceleration;
   DeliverKeys();
   if (VesselRecord* target = FocusVessel()) {

@@ -131,7 +131,11 @@ double oapiGetTimeAcceleration() { return World::Current().timeAcceleration; }
 void oapiSetTimeAcceleration(double warp) {
   // Into the host's range; a factor that is not a number changes nothing.
   if (std::isnan(warp)) return;
-  World::Current().timeAcceleration = std::min(std::max(warp, varn::kMinTimeAcceleration), varn::kMaxTimeAcceleration);
+  World& world = World::Current();
+  world.requestedAcceleration = std::min(std::max(warp, varn::kMinTimeAcceleration), varn::kMaxTimeAcceleration);
+  // The change is the calling vessel's, or the script's outside callbacks.
+  const VesselRecord* by = world.Vessel(world.caller);
+  world.ApplyTimeAcceleration(by ? by->name : "-", by ? by->className : "");
 }
 
 int oapiGetOrbiterVersion() { return World::Current().options.hostBuild; }

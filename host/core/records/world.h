@@ -20,6 +20,9 @@
 
 namespace varn {
 
+struct FlightState;
+struct Loads;
+
 // A module library and the entry points resolved from it (or registered by a test).
 struct Module {
   std::string name;
@@ -152,7 +155,21 @@ class World {
   std::uint64_t frame = 0;
   double simTime = 0;
   double simStep = 0;
-  double timeAcceleration = 1;
+  double timeAcceleration = 1;       // in force: the one asked for, or the host's limit below it
+  double requestedAcceleration = 1;  // what the script and the modules asked for last
+  double accelerationLimit = 0;      // the host's limit while a vessel needs it; 0 for none
+  std::string limitingVessel, limitingClass;
+  // Puts the asked-for acceleration, under the host's limit, into force; a change is an event
+  // "accel x<factor>" of the vessel named.
+  void ApplyTimeAcceleration(const std::string& vessel, const std::string& className);
+  // Before a frame: lowers the acceleration where the last frame's steps show that a vessel
+  // would need more of this one than a frame may ask, lifts the limit when every vessel could
+  // take a longer frame again.
+  void LimitTimeAcceleration();
+  // What the last frame's most demanding step asks per simulated second, in frames' worth (its
+  // sub-steps against the budget): a frame of dt may ask demandRate × dt <= 1.
+  double demandRate = 0;
+  std::uint32_t demandingSlot = 0;
   double mjd = 51544.5;
   std::uint32_t focus = 0;  // slot of the focus vessel
   bool hasFocus = false;
@@ -213,6 +230,10 @@ class World {
   void ApplyScriptEvents();
   void DeliverKeys();
   void UpdatePhysics();
+  void FlyFree(VesselRecord& record, const FlightState& state, const Loads& applied);
+  // What a vessel coming down through the air asks per simulated second, in frames' worth: a
+  // frame may span a small part of the time it takes to reach the ground.
+  double GroundApproachRate(const VesselRecord& record) const;
   void PlaceAttached(VesselRecord& record, int depth);
   void CheckStateFinite();  // reports every vessel whose position, velocity or attitude is not finite
   void DrawHud();
