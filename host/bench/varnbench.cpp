@@ -34,6 +34,11 @@ struct Case {
   bool withPad;  // a launch pad beside them, for vessels that measure their distance to it
   void (*prepare)(varn::Simulation&, const std::string& vessel);  // after the first frame, per vessel
   const varn::ModuleEntries* registered = nullptr;  // a class of the benchmark's own, flying free
+  std::vector<std::string> (*freeLines)(int i) = nullptr;  // the state of its i-th vessel
+  double timeAcceleration = 1;
+  // Whether the case's steps must not allocate. An entry changes the capsules' configuration on
+  // the way down (meshes, shed parts): those allocate, once, as the modules ask.
+  bool steady = true;
 };
 
 // A glider for the cost of free flight in the air: drag along every axis and two airfoils.
@@ -60,6 +65,32 @@ class Glider : public VESSEL2 {
 
 const varn::ModuleEntries kGlider{[](OBJHANDLE h, int fm) -> VESSEL* { return new Glider(h, fm); },
                                   [](VESSEL* v) { delete static_cast<Glider*>(v); }, nullptr};
+
+// A bare body turning slowly, for the cost of an orbit.
+class Satellite : public VESSEL2 {
+ public:
+  using VESSEL2::VESSEL2;
+  void clbkSetClassCaps(FILEHANDLE) override {
+    SetSize(3);
+    SetEmptyMass(5000);
+    SetPMI(_V(2, 3, 4));
+  }
+};
+
+const varn::ModuleEntries kSatellite{[](OBJHANDLE h, int fm) -> VESSEL* { return new Satellite(h, fm); },
+                                     [](VESSEL* v) { delete static_cast<Satellite*>(v); }, nullptr};
+
+// In circular orbits 400 km up, each a little higher than the last: still, or tumbling at a
+// degree per second.
+std::vector<std::string> OrbitLines(int i, const char* vrot) {
+  const double radius = varn::kEarthRadius + 400000 + 10 * i;
+  char rpos[96], rvel[96];
+  std::snprintf(rpos, sizeof rpos, "RPOS %.1f 0 0", radius);
+  std::snprintf(rvel, sizeof rvel, "RVEL 0 0 %.4f", std::sqrt(varn::kEarthGM / radius));
+  return {"STATUS Orbiting Earth", rpos, rvel, "AROT 0 0 0", vrot};
+}
+std::vector<std::string> StillOrbitLines(int i) { return OrbitLines(i, "VROT 0 0 0"); }
+std::vector<std::string> TumblingOrbitLines(int i) { return OrbitLines(i, "VROT 0.5 0.2 1"); }
 
 // 10 km up at 200 m/s level flight, nose along the flight, up along the local vertical.
 std::vector<std::string> FlyingLines(int i) {
@@ -98,6 +129,7 @@ void DriveAndTurn(varn::Simulation& sim, const std::string& vessel) {
 struct Result {
   double nanosecondsPerVesselStep = 0;
   double allocationsPerStep = 0;
+  double timeAcceleration = 1;  // the host ran at, at the end
 };
 
 // Whether the class's module library is built (a build may leave subsystems out).
@@ -120,7 +152,7 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
   for (int i = 0; i < vessels; ++i) {
     const std::string name = std::string(c.className) + "-" + std::to_string(i);
     if (c.registered) {
-      builder.Add(name, c.className, FlyingLines(i));
+      builder.Add(name, c.className, c.freeLines(i));
       continue;
     }
     // Spread over a grid of about 200 m, near the pad.
@@ -137,6 +169,7 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
     return false;
   }
   const int warmUp = 20;
+  oapiSetTimeAcceleration(c.timeAcceleration);
   sim.Step();
   if (c.prepare) {
     for (int i = 0; i < vessels; ++i) c.prepare(sim, std::string(c.className) + "-" + std::to_string(i));
@@ -149,6 +182,7 @@ bool RunCase(const Case& c, int vessels, int frames, const varn::HostOptions& ba
   const double nanoseconds = std::chrono::duration<double, std::nano>(stop - start).count();
   result.nanosecondsPerVesselStep = nanoseconds / (static_cast<double>(frames) * vessels);
   result.allocationsPerStep = static_cast<double>(varn::AllocationCount() - allocationsBefore) / frames;
+  result.timeAcceleration = oapiGetTimeAcceleration();
   for (const auto& hostError : sim.Errors()) std::fprintf(stderr, "%s: host: %s\n", c.name, hostError.message.c_str());
   return sim.Errors().empty();
 }
@@ -253,7 +287,11 @@ int main(int argc, char** argv) {
 
   const Case cases[] = {
       {"empty vessel", "LaunchPad", varn::kDefaultHostBuild, {}, false, nullptr},
-      {"free flight in air", "GLIDER", varn::kDefaultHostBuild, {}, false, nullptr, &kGlider},
+      {"free flight in air", "GLIDER", varn::kDefaultHostBuild, {}, false, nullptr, &kGlider, FlyingLines},
+      {"orbit at 100000", "SATELLITE", varn::kDefaultHostBuild, {}, false, nullptr, &kSatellite, StillOrbitLines,
+       100000},
+      {"tumble at 100000", "SATELLITE", varn::kDefaultHostBuild, {}, false, nullptr, &kSatellite, TumblingOrbitLines,
+       100000},
       {"lightning mast", "SMOKESTACK", varn::kDefaultHostBuild, {}, false, nullptr},
       {"crawler, new host", "VARNCRAWLER", 160903, {}, true, DriveAndTurn},
       {"crawler, old host", "VARNCRAWLER", 100830, {}, true, DriveAndTurn},
@@ -264,9 +302,14 @@ int main(int argc, char** argv) {
        {"STATUS Orbiting Earth", "RPOS 6771010 0 0", "RVEL 0 0 7672.6", "AROT 0 0 0", "MODE 0"}, false, nullptr},
       {"capsule, drogues", "CEV", varn::kDefaultHostBuild,
        {"STATUS Orbiting Earth", "RPOS 6372910 0 0", "RVEL -27 0 0", "AROT 0 90 0", "MODE 3"}, false, nullptr},
+      // Crew modules entering 120 km up on a shallow descent, asked to run at 10000: the host
+      // holds the time acceleration to what their fall through the air allows.
+      {"entry at 10000", "CEV", varn::kDefaultHostBuild,
+       {"STATUS Orbiting Earth", "RPOS 6491010 0 0", "RVEL -400 0 7800", "AROT 0 180 90", "MODE 2"}, false, nullptr,
+       nullptr, nullptr, 10000, false},
       {"power module", "PPB", varn::kDefaultHostBuild, DeployedTrackingFiring(), false, nullptr},
   };
-  std::printf("%-20s %8s %8s %16s %16s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step");
+  std::printf("%-20s %8s %8s %16s %16s %8s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step", "accel");
   bool allocationFree = true, ok = true;
   for (const Case& c : cases) {
     if (!c.registered && !IsBuilt(base, c.className)) continue;
@@ -275,8 +318,8 @@ int main(int argc, char** argv) {
       ok = false;
       continue;
     }
-    std::printf("%-20s %8d %8d %16.1f %16.2f\n", c.name, vessels, frames, result.nanosecondsPerVesselStep,
-                result.allocationsPerStep);
+    std::printf("%-20s %8d %8d %16.1f %16.2f %8g\n", c.name, vessels, frames, result.nanosecondsPerVesselStep,
+                result.allocationsPerStep, result.timeAcceleration);
     if (std::strncmp(c.className, "VARNTOWER", 9) == 0) {
       // Each tower writes and reads its state file every step: four of them against a tenth of
       // a 60 Hz frame.
@@ -284,7 +327,7 @@ int main(int argc, char** argv) {
       std::printf("%-20s four towers take %.1f us of a frame; the budget is %.1f us\n", "", fourTowersMicroseconds,
                   1e6 / 60 / 10);
     }
-    if (result.allocationsPerStep > 0) allocationFree = false;
+    if (c.steady && result.allocationsPerStep > 0) allocationFree = false;
   }
   if (!check && !RunLoadCase(base, 100000)) ok = false;
   if (!allocationFree) std::printf("steady-state steps allocate: they must not\n");

@@ -139,9 +139,9 @@ double Size3(const VesselRecord& vessel) { return vessel.size * vessel.size * ve
 // at the lowest point the path reaches, against the vessel's turn, and against its fastest
 // aerodynamic time (the drag's ρ·v·ΣCW·A / m, the rotation drag's and the period of the
 // turning moments) in the densest air and at the highest speed the path meets. Not capped.
-double SubStepCount(const VesselRecord& vessel, const FlightState& state, double mass, const KeplerArc& arc,
+double SubStepCount(const VesselRecord& vessel, const FlightState& state, double mass, double lowestRadius,
                     double dt) {
-  const double lowest = std::max(arc.lowest, kEarthRadius);
+  const double lowest = std::max(lowestRadius, kEarthRadius);
   double rate = 1 / (kOrbitFraction * 2 * M_PI * std::sqrt(lowest * lowest * lowest / kEarthGM));
   rate = std::max(rate, length(state.vrot) / kMaxTurn);
   const Atmosphere air = AirAt(lowest - kEarthRadius);
@@ -214,6 +214,21 @@ void Burn(const VesselRecord& vessel, double pressure, double t, std::vector<Pro
   }
 }
 
+// The least distance from the planet's centre along the two-body path over a step of dt. A
+// step short against the orbit's time needs no Kepler solution: the radius then runs close to
+// the parabola r0 + vr·t + ½(vt²/r0 - g)·t².
+double LowestRadius(const FlightState& state, double dt) {
+  const double r0 = length(state.pos);
+  const double orbitTime = std::sqrt(r0 * r0 * r0 / kEarthGM);
+  if (dt > 0.01 * orbitTime) return KeplerPropagate(state.pos, state.vel, kEarthGM, dt).lowest;
+  const double vr = dotp(state.vel, state.pos) / r0;
+  const double curve = (dotp(state.vel, state.vel) - vr * vr) / r0 - kEarthGM / (r0 * r0);
+  const double end = r0 + vr * dt + 0.5 * curve * dt * dt;
+  double lowest = std::min(r0, end);
+  if (curve > 0 && vr < 0 && -vr / curve < dt) lowest = std::min(lowest, r0 - 0.5 * vr * vr / curve);
+  return lowest;
+}
+
 // Where the path runs between two states a sub-step of h apart, at a fraction u of it: the
 // cubic through both positions and velocities, the attitude and the rest in proportion.
 Motion Between(const Motion& a, const Motion& b, double h, double u) {
@@ -235,11 +250,12 @@ double Height(const VesselRecord& vessel, const Motion& m) { return TouchdownHei
 // touchdown point comes down to it; at is then the state there, found by bisection.
 bool MeetsGround(const VesselRecord& vessel, const Motion& a, const Motion& b, double h, double reach, Motion& at,
                  double& fraction) {
-  // Far above the ground at both ends and halfway (a path that dips through), nothing to find.
-  const Motion middle = Between(a, b, h, 0.5);
+  // Far above the ground at the end and halfway (a path that dips through), nothing to find.
+  const VECTOR3 halfway = (a.pos + b.pos) * 0.5 + (a.vel - b.vel) * (h / 8);
+  if (length(halfway) - kEarthRadius > reach && length(b.pos) - kEarthRadius > reach) return false;
   double end = 1;
-  if (Height(vessel, middle) <= 0) end = 0.5;
-  else if (length(b.pos) - kEarthRadius > reach || Height(vessel, b) > 0) return false;
+  if (Height(vessel, Between(a, b, h, 0.5)) <= 0) end = 0.5;
+  else if (Height(vessel, b) > 0) return false;
   if (Height(vessel, a) <= 0) {
     // Under the ground already: it lands here unless it is climbing out.
     if (dotp(a.vel, a.pos) > 0) return false;
@@ -383,23 +399,22 @@ FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, 
   FlightStep step;
   double mass = vessel.emptyMass;
   for (const auto& tank : tanks) mass += tank.mass;
-  const Atmosphere air = AirAt(length(state.pos) - kEarthRadius);
-  step.aero = AeroLoads(vessel, state, air);
-  step.airspeed = length(state.vel);
   double massFlow = 0, firstDry = 0;
-  step.thrust = Thrust(vessel, air.pressure, tanks, massFlow, firstDry);
-  const KeplerArc arc = KeplerPropagate(state.pos, state.vel, kEarthGM, dt);
+  const double pressure = vessel.thrusters.empty() ? 0 : AirAt(length(state.pos) - kEarthRadius).pressure;
+  const Loads thrust = Thrust(vessel, pressure, tanks, massFlow, firstDry);
 
   // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a body without torque.
-  const bool free = massFlow == 0 && IsZero(step.thrust) && IsZero(applied);
-  if (free && arc.lowest - kEarthRadius >= kAtmosphereTop) {
+  const bool free = massFlow == 0 && IsZero(thrust) && IsZero(applied);
+  const bool above = length(state.pos) - kEarthRadius >= kAtmosphereTop;
+  const KeplerArc arc = free && above ? KeplerPropagate(state.pos, state.vel, kEarthGM, dt) : KeplerArc{};
+  if (free && above && arc.lowest - kEarthRadius >= kAtmosphereTop) {
     step.next.pos = arc.pos, step.next.vel = arc.vel, step.next.rot = state.rot, step.next.vrot = state.vrot;
     RotateFreely(step.next.rot, step.next.vrot, vessel.pmi * mass, dt);
     step.next.rot = ToMatrix(Normalised(FromMatrix(step.next.rot)));
     return step;
   }
 
-  const double count = SubStepCount(vessel, state, mass, arc, dt);
+  const double count = SubStepCount(vessel, state, mass, free && above ? arc.lowest : LowestRadius(state, dt), dt);
   step.subSteps = count;
   if (count > kMaxSubSteps) {  // no step within reach is sound: the caller fails the run
     step.next = state;
@@ -413,7 +428,7 @@ FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, 
   StepInputs in{&vessel, 0, {}};
   // Stretches of the step in which the thrust holds: they end where a tank runs dry.
   for (double left = dt; left > 0 && !step.touchedDown;) {
-    const double pressure = AirAt(length(s.pos) - kEarthRadius).pressure;
+    const double pressure = vessel.thrusters.empty() ? 0 : AirAt(length(s.pos) - kEarthRadius).pressure;
     in.fixed = Thrust(vessel, pressure, tanks, in.massFlow, firstDry);
     in.fixed += applied;
     const double stretch = firstDry < left ? firstDry : left;
@@ -444,9 +459,9 @@ double SubStepsNeeded(const VesselRecord& vessel, const FlightState& state, doub
   double massFlow = 0, firstDry = 0;
   const Loads thrust =
       Thrust(vessel, AirAt(length(state.pos) - kEarthRadius).pressure, vessel.propellants, massFlow, firstDry);
-  const KeplerArc arc = KeplerPropagate(state.pos, state.vel, kEarthGM, dt);
-  if (massFlow == 0 && IsZero(thrust) && arc.lowest - kEarthRadius >= kAtmosphereTop) return 1;
-  return SubStepCount(vessel, state, VesselMass(vessel), arc, dt);
+  const double lowest = LowestRadius(state, dt);
+  if (massFlow == 0 && IsZero(thrust) && lowest - kEarthRadius >= kAtmosphereTop) return 1;
+  return SubStepCount(vessel, state, VesselMass(vessel), lowest, dt);
 }
 
 double TouchdownHeight(const VesselRecord& vessel, const VECTOR3& pos, const MATRIX3& rot) {

@@ -52,9 +52,6 @@ struct Loads {
 
 struct FlightStep {
   FlightState next;
-  Loads aero;    // drag, airfoils, moments at the step's start
-  Loads thrust;  // of the thrusters at the step's start
-  double airspeed = 0;
   double subSteps = 1;       // 1 on a two-body arc
   bool touchedDown = false;  // next is where the path met the ground, within the step
 };

@@ -34,10 +34,21 @@ MATRIX3 Product(const MATRIX3& a, const MATRIX3& b) {
   return m;
 }
 
-VECTOR3 Axis(int index) {
-  VECTOR3 axis{};
-  axis.data[index] = 1;
-  return axis;
+// A turn by angle about the body's principal axis k: the attitude's other two columns turn,
+// and so do the momentum's other two components, back against it.
+void TurnAbout(MATRIX3& rot, VECTOR3& momentum, int k, double angle) {
+  const int i = (k + 1) % 3, j = (k + 2) % 3;
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int row = 0; row < 3; ++row) {
+    double& ci = rot.data[3 * row + i];
+    double& cj = rot.data[3 * row + j];
+    const double oldI = ci;
+    ci = c * oldI + s * cj;
+    cj = -s * oldI + c * cj;
+  }
+  const double li = momentum.data[i];
+  momentum.data[i] = c * li + s * momentum.data[j];
+  momentum.data[j] = -s * li + c * momentum.data[j];
 }
 
 // The flow of a turn at the steady body rate omega (vessel frame) for a time: the attitude
@@ -74,20 +85,21 @@ int RotateFreely(MATRIX3& rot, VECTOR3& vrot, const VECTOR3& inertia, double dt)
 
   VECTOR3 momentum = _V(moments[0] * vrot.x, moments[1] * vrot.y, moments[2] * vrot.z);
   const int count = std::max(1, static_cast<int>(std::ceil(std::fabs(rest) * length(momentum) * dt / kMaxRestTurn)));
-  // Half the rest, the symmetric part (two flows that commute, each a steady turn), the rest's
-  // other half.
-  auto split = [&](double h) {
-    Turn(rot, momentum, Axis(q) * (rest * momentum.data[q]), h / 2);
-    Turn(rot, momentum, momentum * symmetric, h);
-    Turn(rot, momentum, Axis(a) * (axial * momentum.data[a]), h);
-    Turn(rot, momentum, Axis(q) * (rest * momentum.data[q]), h / 2);
-  };
+  // Each split is half the rest, the symmetric part (two flows that commute, each a steady
+  // turn), the rest's other half. The rest leaves the momentum about q as it is, so the halves
+  // of neighbouring splits join into one turn.
   const double h = dt / count;
+  const double steps[3] = {kOuter * h, kInner * h, kOuter * h};
+  double restTime = steps[0] / 2;
   for (int k = 0; k < count; ++k) {
-    split(kOuter * h);
-    split(kInner * h);
-    split(kOuter * h);
+    for (int part = 0; part < 3; ++part) {
+      TurnAbout(rot, momentum, q, rest * momentum.data[q] * restTime);
+      Turn(rot, momentum, momentum * symmetric, steps[part]);
+      TurnAbout(rot, momentum, a, axial * momentum.data[a] * steps[part]);
+      restTime = (steps[part] + steps[(part + 1) % 3]) / 2;
+    }
   }
+  TurnAbout(rot, momentum, q, rest * momentum.data[q] * steps[2] / 2);
   vrot = _V(momentum.x / moments[0], momentum.y / moments[1], momentum.z / moments[2]);
   return count;
 }
