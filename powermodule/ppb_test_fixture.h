@@ -21,8 +21,9 @@ enum TrackingMode { kIdle = 0, kTracking = 1, kLocking = 2, kLocked = 3 };
 // The module's animations in the host's record, in creation order.
 enum AnimationIndex { kAirlock, kIonArm, kPanel1, kWingRotation, kPanelExt, kPanelEnd };
 
-// The orbit of the tests: circular, 400 km up, over the equator where the planet faces the Sun.
-const double kOrbitRadius = 6771010.0;
+// The orbit of the tests: circular, 1200 km up, above the air (so thrust and torque act alone),
+// over the equator where the planet faces the Sun.
+const double kOrbitRadius = 7571010.0;
 
 // A module's block: in orbit with the attitude given (degrees, the host's AROT) and its own
 // lines after the host's.

@@ -43,6 +43,42 @@ TEST(DragAlongTheFlow, ATiltedCanopyFallsStraightAtItsTerminalSpeed) {
   EXPECT_LT(length(state.vel - up * dotp(state.vel, up)), 0.05) << "drifts sideways";
 }
 
+TEST(DragAlongTheFlow, ALowOrbitDecaysOnTheTimeScaleOfTheStandardsUpperAir) {
+  // A body of CW·A / m = 0.02 m²/kg in a circular orbit 180 km up, down to 100 km: against the
+  // decay of a circular orbit, da/dt = -ρ (CW·A / m) √(μ a), through the standard's densities
+  // (interpolated in their logarithm): about 10 hours; twice as long for 0.01 m²/kg.
+  const double ballistic = 0.02;
+  struct Density {
+    double altitude, density;
+  };
+  const Density table[] = {{100e3, 5.604e-7}, {120e3, 2.222e-8}, {150e3, 2.076e-9}, {180e3, 5.194e-10}};
+  const auto density = [&table](double h) {
+    int k = 0;
+    while (k < 2 && table[k + 1].altitude < h) ++k;
+    const double f = (h - table[k].altitude) / (table[k + 1].altitude - table[k].altitude);
+    return table[k].density * std::pow(table[k + 1].density / table[k].density, f);
+  };
+  double expected = 0;
+  for (double a = varn::kEarthRadius + 180e3; a > varn::kEarthRadius + 100e3; a -= 100)
+    expected += 100 / (density(a - 100 * 0.5 - varn::kEarthRadius) * ballistic * std::sqrt(varn::kEarthGM * a));
+
+  VesselRecord body;
+  body.emptyMass = 1000;
+  body.cw[0] = body.cw[1] = body.cw[2] = body.cw[3] = 1;
+  body.crossSections = _V(ballistic * 1000, ballistic * 1000, ballistic * 1000);
+  const double a = varn::kEarthRadius + 180e3;
+  FlightState state;
+  state.pos = _V(a, 0, 0), state.vel = _V(0, std::sqrt(varn::kEarthGM / a), 0);
+  state.rot.m11 = state.rot.m22 = state.rot.m33 = 1;
+  const double dt = 2;
+  double t = 0;
+  while (length(state.pos) - varn::kEarthRadius > 100e3 && t < 2 * expected) {
+    state = varn::StepFreeFlight(body, state, {}, dt, body.propellants).next;
+    t += dt;
+  }
+  EXPECT_NEAR(t, expected, 0.2 * expected);
+}
+
 // A fin whose lift grows as 2π per radian of its angle of attack, with no drag or moment.
 void Fin(double aoa, double, double, double* cl, double* cm, double* cd) {
   *cl = 2 * M_PI * aoa, *cm = 0, *cd = 0;

@@ -1,5 +1,5 @@
-// The planet's air: the US Standard Atmosphere 1976 up to 86 km, then a smooth fade to none at
-// 200 km. Called by the flight model for every airborne vessel, and by the host operations that
+// The planet's air: the US Standard Atmosphere 1976, its layers up to 86 km and its published
+// table above, up to 1000 km, where the air ends. Called by the flight model for every airborne vessel, and by the host operations that
 // report airspeed-related values. A pure function of altitude: no state, no allocation.
 #pragma once
 
@@ -13,8 +13,8 @@ struct Atmosphere {
   double viscosity = 0;     // dynamic viscosity, Pa·s (Sutherland's law)
 };
 
-// Above this altitude there is no air.
-const double kAtmosphereTop = 200000.0;
+// From this altitude on there is no air.
+const double kAtmosphereTop = 1000000.0;
 
 // The air at a geometric altitude above the mean radius (metres).
 Atmosphere AirAt(double altitude);
