@@ -46,6 +46,8 @@ const double kTargetAltitude = 200000;
 const double kTurnRate = 2 * kDegree;  // rad/s the long axis turns at most
 const double kReleaseDelay = 5;        // s from cutoff to letting the payload go
 const double kReleaseSpeed = 0.3;      // m/s
+const double kBurnAcceleration = 10;   // the highest time acceleration while an engine burns
+const double kCutoffSpeed = 0.01;      // m/s still missing at which the engine stops
 
 enum Phase { Waiting = 0, FirstStage = 1, SecondStage = 2, Coasting = 3, Released = 4 };
 
@@ -125,6 +127,9 @@ class Rocket : public VESSEL3 {
   }
 
   void clbkPreStep(double simt, double simdt, double) override {
+    // Under power the steering and the cutoff want steps of 0.2 s at most.
+    if ((phase == FirstStage || phase == SecondStage) && oapiGetTimeAcceleration() > kBurnAcceleration)
+      oapiSetTimeAcceleration(kBurnAcceleration);
     switch (phase) {
       case Waiting:
         if (!hasLiftoff || simt < liftoffTime || Held()) return;
@@ -137,14 +142,19 @@ class Rocket : public VESSEL3 {
         }
         Steer(FirstStageClimb(simt), simdt);
         return;
-      case SecondStage:
-        if (CircularEnough() || GetPropellantMass(tanks[1]) <= 0) {
+      case SecondStage: {
+        // The speed still missing for the target orbit's energy; the last step gives just that.
+        const double missing = MissingSpeed();
+        if (missing < kCutoffSpeed || GetPropellantMass(tanks[1]) <= 0) {
           SetThrusterLevel(engines[1], 0);
           Enter(Coasting, simt);
           return;
         }
         Steer(SecondStageClimb(), simdt);
+        const double perStep = kSecond.thrust / GetMass() * simdt;
+        SetThrusterLevel(engines[1], std::min(1.0, missing / perStep));
         return;
+      }
       case Coasting:
         if (simt - phaseStart < kReleaseDelay) return;
         DetachChild(payload, kReleaseSpeed);
@@ -201,14 +211,17 @@ class Rocket : public VESSEL3 {
   }
 
   // Climb angle of the thrust above the local horizon: the pitch programme of the first stage.
+  // After the pitch-over it follows the velocity, but never below a floor falling steadily to
+  // 25° at burnout, so that a slow climb cannot lay the turn flat in the thick air.
   double FirstStageClimb(double simt) const {
     const double t = simt - phaseStart;
     if (t < 10) return 90 * kDegree;
-    if (t < 30) return (90 - 0.75 * (t - 10)) * kDegree;
+    if (t < 30) return (90 - 0.5 * (t - 10)) * kDegree;
     VECTOR3 pos, vel;
     Positions(pos, vel);
     const double along = std::asin(dotp(Unit(pos), Unit(vel)));
-    return std::min(75 * kDegree, along);
+    const double floor = (80 - 55 * std::min(1.0, (t - 30) / 125)) * kDegree;
+    return std::min(80 * kDegree, std::max(floor, along));
   }
 
   // Closed loop to a circular orbit at the target altitude.
@@ -232,11 +245,14 @@ class Rocket : public VESSEL3 {
     return std::asin(std::max(-0.5, std::min(0.9, needed / thrustAcceleration)));
   }
 
-  bool CircularEnough() const {
+  // Speed along the path that brings the orbit's energy to that of the target circle.
+  double MissingSpeed() const {
     VECTOR3 pos, vel;
     Positions(pos, vel);
-    const double energy = dotp(vel, vel) / 2 - kEarthGM / length(pos);
-    return energy >= -kEarthGM / (2 * (kEarthRadius + kTargetAltitude));
+    const double speed = length(vel);
+    const double energy = speed * speed / 2 - kEarthGM / length(pos);
+    const double target = -kEarthGM / (2 * (kEarthRadius + kTargetAltitude));
+    return std::sqrt(std::max(0.0, speed * speed + 2 * (target - energy))) - speed;
   }
 
   // Turns the long axis towards the wanted climb angle in the climb's plane, at most kTurnRate.

@@ -96,7 +96,7 @@ class Watcher {
     }
     if (story.drogues < 0 && capsule.size == 25) story.drogues = t;  // the size of each shape
     if (story.mains < 0 && capsule.size == 30) story.mains = t;
-    if (story.mains > 0 && story.splash < 0 && capsule.altitude < 100) {
+    if (story.mains > 0 && !capsule.landed && story.splash < 0 && capsule.altitude < 100) {
       story.slowest = std::min(story.slowest, length(capsule.rvel));
       story.fastest = std::max(story.fastest, length(capsule.rvel));
     }
@@ -116,7 +116,7 @@ class Watcher {
 };
 
 struct Save {
-  double time;
+  double time;  // of the campaign's clock, which the loaded run's 0 s stands for
   std::string scenario;
   double acceleration;
 };
@@ -137,7 +137,7 @@ TEST(Campaign, TellsTheWholeStoryAndSavesAlongTheWayFlyTheRestTheSame) {
     Watcher watch(*sim, 0);
     for (double time : saveTimes) {
       sim->RunUntil(time, std::ref(watch));
-      saves.push_back(Save{time, sim->SaveScenario(), oapiGetTimeAcceleration()});
+      saves.push_back(Save{sim->Time(), sim->SaveScenario(), oapiGetTimeAcceleration()});
     }
     sim->RunUntil(kEnd, std::ref(watch));
     EXPECT_TRUE(sim->Errors().empty()) << sim->Errors()[0].message;
@@ -195,11 +195,22 @@ TEST(Campaign, TellsTheWholeStoryAndSavesAlongTheWayFlyTheRestTheSame) {
     Watcher watch(*sim, save.time);
     sim->RunUntil(kEnd - save.time, std::ref(watch));
     EXPECT_TRUE(sim->Errors().empty());
+    // The same within what the frames' timing allows: a scripted burn starts and ends on the
+    // first frame at or after its time, and the loaded run's frames may fall up to a step apart
+    // from the first run's after the host lowered and lifted the time acceleration on the way
+    // (0.2 s of the deorbit burn is 0.2 m/s, a kilometre or two where the capsule comes down).
     const Story& rest = watch.story;
-    EXPECT_NEAR(rest.splash, full.splash, 0.5);
-    EXPECT_LT(length(rest.splashPosition - full.splashPosition), 10);
-    EXPECT_NEAR(rest.cover, full.cover, 0.5);
-    EXPECT_NEAR(rest.mains, full.mains, 0.5);
+    EXPECT_NEAR(rest.splash, full.splash, 2);
+    EXPECT_LT(length(rest.splashPosition - full.splashPosition), 2000);
+    EXPECT_NEAR(rest.cover, full.cover, 2);
+    EXPECT_NEAR(rest.mains, full.mains, 2);
+    ASSERT_LE(rest.shed.size(), full.shed.size());
+    EXPECT_EQ(rest.shed, std::vector<std::string>(full.shed.end() - static_cast<std::ptrdiff_t>(rest.shed.size()),
+                                                  full.shed.end()));
+    if (save.time < full.liftoff) {
+      EXPECT_GT(rest.fairingsAltitude, 108000);
+      EXPECT_GT(rest.periapsis, 150000);
+    }
   }
 }
 
