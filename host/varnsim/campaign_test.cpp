@@ -15,6 +15,7 @@
 namespace {
 
 const double kEnd = 8000;  // s, the run's length as the README gives it
+const double kServiceModuleEngine = 26700;  // N, the capsule's main engine
 
 // What the run shows.
 struct Story {
@@ -24,6 +25,7 @@ struct Story {
   double fairingsAltitude = 0, towerAltitude = 0;  // of the capsule when it shed them
   double release = -1, periapsis = 0, apoapsis = 0;  // the orbit the rocket left the capsule in
   double above140 = 0, revolutions = 0;  // time above 140 km, and turns around the planet there
+  double burn = 0, worstBurnPointing = 0;  // s the main engine fired; its worst angle off retrograde, °
   double serviceModuleGone = -1, cover = -1, drogues = -1, mains = -1, splash = -1;
   double slowest = 1e9, fastest = 0;  // the capsule's speed over its last 100 m
   VECTOR3 splashPosition{};
@@ -94,6 +96,13 @@ class Watcher {
       const VECTOR3 a = lastPosition, b = capsule.rpos;
       story.revolutions += std::atan2(length(crossp(a, b)), dotp(a, b)) / (2 * M_PI);
     }
+    for (const auto& thruster : capsule.thrusters) {
+      if (thruster.maxThrust != kServiceModuleEngine || thruster.level <= 0) continue;
+      const VECTOR3 nose = _V(capsule.rot.m13, capsule.rot.m23, capsule.rot.m33);
+      const double off = std::acos(std::min(1.0, -dotp(nose, capsule.rvel) / length(capsule.rvel))) * 180 / M_PI;
+      story.burn += frame;
+      story.worstBurnPointing = std::max(story.worstBurnPointing, off);
+    }
     if (story.drogues < 0 && capsule.size == 25) story.drogues = t;  // the size of each shape
     if (story.mains < 0 && capsule.size == 30) story.mains = t;
     if (story.mains > 0 && !capsule.landed && story.splash < 0 && capsule.altitude < 100) {
@@ -162,6 +171,9 @@ TEST(Campaign, TellsTheWholeStoryAndSavesAlongTheWayFlyTheRestTheSame) {
   // The orbit, then the way down in order.
   EXPECT_GE(full.above140, 3000);
   EXPECT_GE(full.revolutions, 1);
+  // The deorbit burn, the engine pointed against the motion (its thrust along the nose, +z).
+  EXPECT_NEAR(full.burn, 90, 0.5);
+  EXPECT_LT(full.worstBurnPointing, 1);
   EXPECT_GT(full.serviceModuleGone, full.release);
   EXPECT_GT(full.cover, full.serviceModuleGone);
   EXPECT_GT(full.drogues, full.cover);
