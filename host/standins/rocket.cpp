@@ -51,8 +51,6 @@ const double kCutoffSpeed = 0.01;      // m/s still missing at which the engine 
 
 enum Phase { Waiting = 0, FirstStage = 1, SecondStage = 2, Coasting = 3, Released = 4 };
 
-VECTOR3 Unit(const VECTOR3& v) { return v / length(v); }
-
 class Rocket : public VESSEL3 {
  public:
   using VESSEL3::VESSEL3;
@@ -95,7 +93,7 @@ class Rocket : public VESSEL3 {
           phase = static_cast<Phase>(savedPhase);
           phaseStart = -since;
           climb = climbDeg * kDegree;
-          planeNormal = Unit(normal);
+          planeNormal = unit(normal);
         }
       } else {
         ParseScenarioLineEx(line, status);
@@ -185,7 +183,7 @@ class Rocket : public VESSEL3 {
     // The plane of the climb: up and the rocket's own z axis (where its base faces).
     VECTOR3 forward;
     GlobalRot(_V(0, 0, 1), forward);
-    planeNormal = Unit(crossp(pos, forward));
+    planeNormal = unit(crossp(pos, forward));
     climb = 90 * kDegree;
     SetThrusterLevel(engines[0], 1);
     Enter(FirstStage, simt);
@@ -219,7 +217,7 @@ class Rocket : public VESSEL3 {
     if (t < 30) return (90 - 0.5 * (t - 10)) * kDegree;
     VECTOR3 pos, vel;
     Positions(pos, vel);
-    const double along = std::asin(dotp(Unit(pos), Unit(vel)));
+    const double along = std::asin(dotp(unit(pos), unit(vel)));
     const double floor = (80 - 55 * std::min(1.0, (t - 30) / 125)) * kDegree;
     return std::min(80 * kDegree, std::max(floor, along));
   }
@@ -261,8 +259,8 @@ class Rocket : public VESSEL3 {
     climb += std::max(-step, std::min(step, wanted - climb));
     VECTOR3 pos, vel;
     Positions(pos, vel);
-    const VECTOR3 up = Unit(pos);
-    const VECTOR3 downrange = Unit(crossp(planeNormal, up));
+    const VECTOR3 up = unit(pos);
+    const VECTOR3 downrange = unit(crossp(planeNormal, up));
     const VECTOR3 y = up * std::sin(climb) + downrange * std::cos(climb);
     const VECTOR3 x = planeNormal;
     const VECTOR3 z = crossp(x, y);
