@@ -5,15 +5,16 @@
 // Its line `LIFTOFF <seconds> [reply]` sets the time from which it answers with the reply (2.0
 // unless given, so that a reply of exactly 1 can be tried); before that time, and without the
 // line, it answers 0.5. From that time on, once nothing holds it, it flies:
-//   1. first stage: straight up for 10 s, over to 85° above the horizon by 20 s, then along its
-//      velocity (a gravity turn) until the stage's propellant is gone; the spent stage is shed
-//      as a vessel of its own, "<name>-S1";
+//   1. first stage: straight up for 10 s, over to 80° above the horizon by 30 s, then along its
+//      velocity (a gravity turn), but never below a floor falling to 25° at burnout, until the
+//      stage's propellant is gone; the spent stage is shed as a vessel of its own, "<name>-S1";
 //   2. second stage, closed loop: the thrust's climb is chosen each step so that the rocket
 //      reaches 200 km with no vertical speed when the stage has given the speed still missing
 //      for a circular orbit there (vertical acceleration 6·Δh/t² − 4·v_v/t over the time t that
-//      speed takes at the present thrust and mass); the engine stops once the orbit's
-//      semi-major axis reaches 200 km above the ground;
+//      speed takes at the present thrust and mass); the engine stops when the orbit has the
+//      energy of the 200 km circle, its last step throttled to give just the speed missing;
 //   3. 5 s later the payload is let go at 0.3 m/s.
+// While an engine burns it holds the time acceleration to 10 at most.
 // The rocket steers in the plane of its first climb, turning its long axis (+y, the thrust) at
 // most 2°/s; as a stand-in without attitude dynamics it sets its attitude through its status.
 // Its line `FLIGHT <phase> <seconds in phase> <climb angle °> <plane normal x y z>` keeps the
