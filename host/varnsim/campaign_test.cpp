@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -229,13 +232,15 @@ TEST(Campaign, TellsTheWholeStoryAndSavesAlongTheWayFlyTheRestTheSame) {
 TEST(Campaign, RunsAsOneCommandInUnderTwoMinutes) {
   const std::string scenario = varn::SourceFile("scenarios/campaign.scn");
   const std::string script = varn::SourceFile("scenarios/campaign.script");
-  const std::string workdir = testing::TempDir();
+  char folder[] = "/tmp/varn-campaign-XXXXXX";  // the towers' state files, apart from other runs'
+  const std::string workdir = mkdtemp(folder);
   const char* argv[] = {"varnsim", "run",    scenario.c_str(), "--script", script.c_str(),
                         "--until", "8000",   "--workdir",      workdir.c_str(), "--quiet"};
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(varn::RunVarnsim(10, argv), 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 120);
+  std::system(("rm -rf " + workdir).c_str());
 }
 
 }  // namespace
