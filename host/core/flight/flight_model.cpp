@@ -18,6 +18,13 @@ const double kSubStepFraction = 0.5;
 const double kOrbitFraction = 1.0 / 500;
 // and turns the vessel by at most this many radians.
 const double kMaxTurn = 0.1;
+// Air so thin that its drag is below this fraction of gravity only nudges a two-body path: the
+// step follows the path in sub-steps of at most kThinAirOrbitFraction of the orbital period,
+// each an exact arc between two half nudges.
+const double kThinAir = 1e-4;
+const double kThinAirOrbitFraction = 1.0 / 100;
+// and only above this altitude, well clear of the ground.
+const double kThinAirFloor = 100000;
 
 struct Quaternion {
   double w = 1, x = 0, y = 0, z = 0;
@@ -271,6 +278,55 @@ bool MeetsGround(const VesselRecord& vessel, const Motion& a, const Motion& b, d
   return true;
 }
 
+// The drag a vessel would feel at the lowest point and highest speed of its path over a step,
+// against gravity there: below kThinAir, the air only nudges the path.
+bool InThinAir(const VesselRecord& vessel, const FlightState& state, double mass, double lowestRadius) {
+  const double air = AirAt(lowestRadius - kEarthRadius).density;
+  if (!(air > 0)) return true;
+  double dragArea = std::max(vessel.cw[0], vessel.cw[1]) * vessel.crossSections.z +
+                    vessel.cw[2] * vessel.crossSections.x + vessel.cw[3] * vessel.crossSections.y;
+  for (const auto& airfoil : vessel.airfoils) dragArea += 2 * AirfoilArea(vessel, airfoil);
+  const double speed2 = dotp(state.vel, state.vel) + 2 * kEarthGM * (1 / lowestRadius - 1 / length(state.pos));
+  const double drag = 0.5 * air * speed2 * std::fabs(dragArea) / mass;
+  return mass > 0 && drag < kThinAir * kEarthGM / (lowestRadius * lowestRadius);
+}
+
+// A nudge of the air over a time: its force changes the velocity, its torque the body's
+// angular momentum (and so its rate).
+void Nudge(FlightState& state, const Loads& loads, double mass, const VECTOR3& inertia, double t) {
+  state.vel += mul(state.rot, loads.force) * (t / mass);
+  const VECTOR3 rate = _V(inertia.x > 0 ? loads.torque.x / inertia.x : 0, inertia.y > 0 ? loads.torque.y / inertia.y : 0,
+                          inertia.z > 0 ? loads.torque.z / inertia.z : 0);
+  state.vrot += rate * t;
+}
+
+// A step through thin air: half a nudge, the exact two-body arc and torque-free turn, half a
+// nudge, in sub-steps short enough to follow the air's density along the path. The loads at a
+// sub-step's end serve the next one's start.
+int ThinAirSubSteps(const FlightState& state, double dt) {
+  const double r = length(state.pos);
+  return std::max(1, static_cast<int>(std::ceil(dt / (kThinAirOrbitFraction * 2 * M_PI * std::sqrt(r * r * r / kEarthGM)))));
+}
+
+FlightState FlyThroughThinAir(const VesselRecord& vessel, const FlightState& start, double mass, double dt) {
+  const VECTOR3 inertia = vessel.pmi * mass;
+  const double r = length(start.pos);
+  const int n = ThinAirSubSteps(start, dt);
+  const double h = dt / n;
+  FlightState s = start;
+  Loads loads = AeroLoads(vessel, s, AirAt(r - kEarthRadius));
+  for (int k = 0; k < n; ++k) {
+    Nudge(s, loads, mass, inertia, h / 2);
+    const KeplerArc arc = KeplerPropagate(s.pos, s.vel, kEarthGM, h);
+    s.pos = arc.pos, s.vel = arc.vel;
+    RotateFreely(s.rot, s.vrot, inertia, h);
+    loads = AeroLoads(vessel, s, AirAt(length(s.pos) - kEarthRadius));
+    Nudge(s, loads, mass, inertia, h / 2);
+  }
+  s.rot = ToMatrix(Normalised(FromMatrix(s.rot)));
+  return s;
+}
+
 }  // namespace
 
 VECTOR3 Gravity(const VECTOR3& pos) {
@@ -400,10 +456,11 @@ FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, 
   double mass = vessel.emptyMass;
   for (const auto& tank : tanks) mass += tank.mass;
   double massFlow = 0, firstDry = 0;
-  const double pressure = vessel.thrusters.empty() ? 0 : AirAt(length(state.pos) - kEarthRadius).pressure;
-  const Loads thrust = Thrust(vessel, pressure, tanks, massFlow, firstDry);
+  const double startPressure = vessel.thrusters.empty() ? 0 : AirAt(length(state.pos) - kEarthRadius).pressure;
+  const Loads thrust = Thrust(vessel, startPressure, tanks, massFlow, firstDry);
 
-  // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a body without torque.
+  // Gravity alone, out of the air for the whole step: the two-body arc, and the rotation of a
+  // body without torque.
   const bool free = massFlow == 0 && IsZero(thrust) && IsZero(applied);
   const bool above = length(state.pos) - kEarthRadius >= kAtmosphereTop;
   const KeplerArc arc = free && above ? KeplerPropagate(state.pos, state.vel, kEarthGM, dt) : KeplerArc{};
@@ -414,7 +471,15 @@ FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, 
     return step;
   }
 
-  const double count = SubStepCount(vessel, state, mass, free && above ? arc.lowest : LowestRadius(state, dt), dt);
+  // Gravity and thin air, high enough that the path stays clear of the ground: nudged arcs.
+  const double lowest = free && above ? arc.lowest : LowestRadius(state, dt);
+  if (free && lowest > kEarthRadius + kThinAirFloor && InThinAir(vessel, state, mass, lowest)) {
+    step.next = FlyThroughThinAir(vessel, state, mass, dt);
+    step.subSteps = ThinAirSubSteps(state, dt);
+    return step;
+  }
+
+  const double count = SubStepCount(vessel, state, mass, lowest, dt);
   step.subSteps = count;
   if (count > kMaxSubSteps) {  // no step within reach is sound: the caller fails the run
     step.next = state;
@@ -459,9 +524,12 @@ double SubStepsNeeded(const VesselRecord& vessel, const FlightState& state, doub
   double massFlow = 0, firstDry = 0;
   const Loads thrust =
       Thrust(vessel, AirAt(length(state.pos) - kEarthRadius).pressure, vessel.propellants, massFlow, firstDry);
-  const double lowest = LowestRadius(state, dt);
-  if (massFlow == 0 && IsZero(thrust) && lowest - kEarthRadius >= kAtmosphereTop) return 1;
-  return SubStepCount(vessel, state, VesselMass(vessel), lowest, dt);
+  const double lowest = LowestRadius(state, dt), mass = VesselMass(vessel);
+  const bool free = massFlow == 0 && IsZero(thrust);
+  if (free && lowest - kEarthRadius >= kAtmosphereTop) return 1;
+  if (free && lowest > kEarthRadius + kThinAirFloor && InThinAir(vessel, state, mass, lowest))
+    return ThinAirSubSteps(state, dt);
+  return SubStepCount(vessel, state, mass, lowest, dt);
 }
 
 double TouchdownHeight(const VesselRecord& vessel, const VECTOR3& pos, const MATRIX3& rot) {

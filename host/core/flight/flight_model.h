@@ -96,7 +96,10 @@ Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt,
 //
 // Where only gravity acts (no thrust, no added load) and the two-body path stays out of the
 // air for the whole step, the vessel follows that path exactly and turns without torque (see
-// kepler.h, free_rotation.h), at any step length. Otherwise the step is cut into RK4
+// kepler.h, free_rotation.h), at any step length. Where the only other load is the drag of
+// air so thin that it is below 1e-4 of gravity (and the path stays 100 km up), the step is a
+// chain of such arcs, each between two half nudges of the air's loads, a hundred or more an
+// orbit, so a low orbit decays at any acceleration. Otherwise the step is cut into RK4
 // sub-steps, as many as SubStepsNeeded says; the mass is part of the integrated state and
 // falls as the thrusters burn, and a sub-step ends where a tank runs dry. Where the path
 // meets the ground the step ends there (touchedDown).

@@ -136,6 +136,34 @@ TEST(TwoBodyArc, ALowCircularOrbitKeepsKeplersPeriodAtEveryTimeAcceleration) {
   }
 }
 
+// A circular orbit 1500 km up, above the air all the way round.
+FlightState HighOrbit() {
+  const double radius = varn::kEarthRadius + 1500000;
+  return Start(_V(radius, 0, 0), _V(0, 0, std::sqrt(kMu / radius)));
+}
+
+TEST(ThinAir, AnOrbitDecaysAsDragOnACircleGivesWhateverTheStep) {
+  // 180 km up, a ball of CW·A / m = 0.001 m²/kg whichever way it faces: each revolution takes
+  // 2π·ρ·(CW·A/m)·a² off the semi-major axis, the drag being ½ρv²·CW·A against the motion.
+  const double a = varn::kEarthRadius + 180000, perMass = 0.001;
+  const double density = varn::AirAt(a - varn::kEarthRadius).density;
+  ASSERT_GT(density, 0);
+  const double period = 2 * M_PI * std::sqrt(a * a * a / kMu);
+  VesselRecord vessel;
+  vessel.emptyMass = 10000;
+  vessel.pmi = _V(1, 1, 1);
+  vessel.cw[0] = vessel.cw[1] = vessel.cw[2] = vessel.cw[3] = 1;
+  vessel.crossSections = _V(1, 1, 1) * (perMass * vessel.emptyMass);
+  for (double acceleration : {1000.0, 100000.0}) {
+    const double dt = kFrame * acceleration;
+    const int steps = static_cast<int>(std::lround(period / dt));
+    const FlightState end = Fly(vessel, Start(_V(a, 0, 0), _V(0, 0, std::sqrt(kMu / a))), steps * dt, dt);
+    const double after = 1 / (2 / length(end.pos) - dotp(end.vel, end.vel) / kMu);
+    const double expected = 2 * M_PI * density * perMass * a * a * steps * dt / period;
+    EXPECT_NEAR(a - after, expected, 0.02 * expected) << "x" << acceleration;
+  }
+}
+
 // Angular momentum in global axes, and the rotational energy.
 VECTOR3 Momentum(const FlightState& s, const VECTOR3& inertia) {
   return mul(s.rot, _V(inertia.x * s.vrot.x, inertia.y * s.vrot.y, inertia.z * s.vrot.z));
@@ -150,7 +178,7 @@ TEST(TorqueFree, ATumbleAtTimeAccelerationTenThousandKeepsItsEnergyAndAngularMom
   vessel.pmi = _V(1, 2, 3.5);
   const VECTOR3 inertia = vessel.pmi * 1000;
   // Near the intermediate axis, where a tumble is most sensitive to errors.
-  FlightState state = Start(_V(varn::kEarthRadius + 1500000, 0, 0), _V(0, 0, 6800));
+  FlightState state = HighOrbit();
   state.vrot = _V(0.01, 0.2, 0.02);
   const VECTOR3 momentum = Momentum(state, inertia);
   const double energy = Energy(state, inertia);
@@ -178,7 +206,7 @@ TEST(TorqueFree, AnAxisymmetricBodyPrecessesAtTheRateOfEulersEquations) {
     varn::Loads applied;
   };
   for (const Case& c : {Case{kFrame * 10000, {}}, Case{kFrame * 100, push}}) {
-    FlightState state = Start(_V(varn::kEarthRadius + 1500000, 0, 0), _V(0, 0, 6800));
+    FlightState state = HighOrbit();
     state.vrot = _V(across, 0, w3);
     const VECTOR3 momentum = Momentum(state, inertia);
     const double t = 10 * c.dt;

@@ -188,9 +188,13 @@ void World::PlaceAttached(VesselRecord& child, int depth) {
 }
 
 double World::GroundApproachRate(const VesselRecord& r) const {
-  const double altitude = length(r.rpos) - kEarthRadius;
-  const double descent = -dotp(r.rvel, r.rpos) / length(r.rpos);
-  if (r.deleted || r.landed || altitude >= kAtmosphereTop || !(descent > 0)) return 0;
+  const double radius = length(r.rpos);
+  const double descent = -dotp(r.rvel, r.rpos) / radius;
+  if (r.deleted || r.landed || radius - kEarthRadius >= kAtmosphereTop || !(descent > 0)) return 0;
+  // Only a path that comes down to the ground: its two-body periapsis p / (1 + e) lies below it.
+  const VECTOR3 h = crossp(r.rpos, r.rvel);
+  const double p = dotp(h, h) / kEarthGM, alpha = 2 / radius - dotp(r.rvel, r.rvel) / kEarthGM;
+  if (p / (1 + std::sqrt(std::max(0.0, 1 - p * alpha))) > kEarthRadius) return 0;
   return descent / (kGroundApproachFraction * std::max(TouchdownHeight(r, r.rpos, r.rot), 0.0));
 }
 

@@ -231,8 +231,9 @@ class World {
   void DeliverKeys();
   void UpdatePhysics();
   void FlyFree(VesselRecord& record, const FlightState& state, const Loads& applied);
-  // What a vessel coming down through the air asks per simulated second, in frames' worth: a
-  // frame may span a small part of the time it takes to reach the ground.
+  // What a vessel coming down through the air to the ground (its two-body path meets it) asks
+  // per simulated second, in frames' worth: a frame may span a small part of the time it takes
+  // to reach the ground.
   double GroundApproachRate(const VesselRecord& record) const;
   void PlaceAttached(VesselRecord& record, int depth);
   void CheckStateFinite();  // reports every vessel whose position, velocity or attitude is not finite
