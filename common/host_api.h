@@ -121,6 +121,17 @@ enum THGROUP_TYPE {
   THGROUP_USER = 64
 };
 
+// Navigation modes: the host turns the vessel with its own attitude thrusters (rotation groups)
+// and holds altitude with its hover thrusters. The attitude modes exclude each other; hold
+// altitude combines with any of them.
+const int NAVMODE_KILLROT = 1;     // stop rotating (the mode ends itself once stopped)
+const int NAVMODE_HLEVEL = 2;      // y along the local vertical, heading kept
+const int NAVMODE_PROGRADE = 3;    // z along the velocity, y towards the local vertical
+const int NAVMODE_RETROGRADE = 4;  // z against the velocity, y towards the local vertical
+const int NAVMODE_NORMAL = 5;      // z along the orbit's normal (position x velocity)
+const int NAVMODE_ANTINORMAL = 6;  // z against the orbit's normal
+const int NAVMODE_HOLDALT = 7;     // hold the altitude the mode was switched on at
+
 // Mesh visibility flags for SetMeshVisibilityMode.
 const WORD MESHVIS_NEVER = 0x00;
 const WORD MESHVIS_EXTERNAL = 0x01;
@@ -537,6 +548,13 @@ class OAPIFUNC VESSEL {
   double GetAltitude(AltitudeMode mode = ALTMODE_MEANRAD) const;
   double GetAirspeed() const;
   void AddForce(const VECTOR3& F, const VECTOR3& r) const;
+
+  // Navigation modes (NAVMODE_*). Activate, Deactivate and Toggle return whether the mode's
+  // state changed; an unknown mode changes nothing.
+  bool ActivateNavmode(int mode);
+  bool DeactivateNavmode(int mode);
+  bool ToggleNavmode(int mode);
+  bool GetNavmodeState(int mode);
 
   // Scenario lines of the host's own
   bool ParseScenarioLineEx(char* line, void* status) const;

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 namespace varn {
 
@@ -33,7 +34,7 @@ bool ScanNumbers(const std::string& text, double* values, int count) {
 // trace, and a misspelt Module turns a module's class into a passive one.
 template <class NumberKeys>
 std::string UnknownKey(const std::string& key, const NumberKeys& numberKeys) {
-  std::vector<std::string> known = {"Module", "ClassName", "MeshName", "AnimationNames"};
+  std::vector<std::string> known = {"Module", "ClassName", "MeshName", "AnimationNames", "ChildAttachment"};
   for (const auto& number : numberKeys) known.push_back(number.key);
   const std::string nearest = NearestName(key, known);
   return "unknown key '" + key + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)");
@@ -128,6 +129,19 @@ bool ReadClassFile(const std::string& path, ClassInfo& info, std::string& error,
       info.moduleName = value;
     } else if (EqualNoCase(key, "MeshName")) {
       info.mesh = value;
+    } else if (EqualNoCase(key, "ChildAttachment")) {
+      ClassInfo::Point point;
+      std::istringstream fields(value);
+      double v[9];
+      bool ok = true;
+      for (double& number : v) ok = ok && static_cast<bool>(fields >> number) && std::isfinite(number);
+      ok = ok && static_cast<bool>(fields >> point.id) && (fields >> std::ws).eof();
+      if (!ok) {
+        error = where + "ChildAttachment needs position, direction, rotation (nine numbers) and an identifier";
+        return false;
+      }
+      point.pos = _V(v[0], v[1], v[2]), point.dir = _V(v[3], v[4], v[5]), point.rot = _V(v[6], v[7], v[8]);
+      info.childAttachments.push_back(point);
     } else if (EqualNoCase(key, "AnimationNames")) {
       info.animationNames.clear();
       for (size_t start = 0; start <= value.size();) {

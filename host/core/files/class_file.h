@@ -5,6 +5,9 @@
 //   Inertia (principal moments per unit mass, x y z), RotResistance (x y z),
 //   TouchdownPoints (x1 y1 z1 x2 y2 z2 x3 y3 z3), MeshName.
 // The same keys set a module class's starting definition, which its module then overrides.
+// "ChildAttachment = x y z  dx dy dz  rx ry rz  ID" gives the class a child-side attachment point
+// (position, direction, rotation, identifier), made before its module defines it; one line per
+// point, in order.
 // "AnimationNames" names the class's animations, comma-separated, in the order they are created.
 // "ClassName" is accepted and not needed. Any other key is kept as a warning.
 #pragma once
@@ -27,6 +30,11 @@ struct ClassInfo {
   std::vector<std::string> animationNames;
   // "file:line: unknown key 'Modul' (did you mean 'Module'?)" for each key the host does not know.
   std::vector<std::string> warnings;
+  struct Point {
+    VECTOR3 pos, dir, rot;
+    std::string id;
+  };
+  std::vector<Point> childAttachments;
 };
 
 // Whether a relative name ('/' or '\' between parts) stays inside its folder: not empty, not

@@ -86,3 +86,35 @@ TEST(ClassFile, WarnsOfUnknownKeysWithTheNearestKnownOne) {
 }
 
 }  // namespace
+
+TEST(ClassFile, ReadsChildAttachmentPoints) {
+  struct Case {
+    const char* text;
+    size_t points;
+    const char* error;  // null: read
+  };
+  const Case cases[] = {
+      {"ChildAttachment = 0 0 -4  0 0 1  0 1 0  PL\n", 1, nullptr},
+      {"ChildAttachment = 1 2 3 0 1 0 0 0 1 A\nChildAttachment = 0 0 0 0 -1 0 0 0 1 XMLP2\n", 2, nullptr},
+      {"ChildAttachment = 0 0 -4  0 0 1  0 1 0\n", 0, ":1: ChildAttachment needs"},  // no identifier
+      {"ChildAttachment = 0 0 nan  0 0 1  0 1 0 PL\n", 0, ":1: ChildAttachment needs"},
+      {"ChildAttachment = 0 0 0  0 0 1  0 1 0 PL extra\n", 0, ":1: ChildAttachment needs"},
+  };
+  const std::string path = testing::TempDir() + "/class_file_points.cfg";
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    varn::ClassInfo info;
+    std::string error;
+    bool missing = false;
+    EXPECT_EQ(varn::ReadClassFile(path, info, error, missing), c.error == nullptr) << c.text << error;
+    if (c.error) {
+      EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+      continue;
+    }
+    ASSERT_EQ(info.childAttachments.size(), c.points) << c.text;
+    EXPECT_EQ(info.childAttachments[0].id, c.points == 1 ? "PL" : "A");
+    EXPECT_EQ(info.childAttachments[0].pos.z, c.points == 1 ? -4 : 3);
+    EXPECT_EQ(info.childAttachments[0].rot.y, c.points == 1 ? 1 : 0);
+  }
+  std::remove(path.c_str());
+}

@@ -2,6 +2,7 @@
 
 #include "key_names.h"
 #include "nearest_name.h"
+#include "navmode.h"
 #include "text.h"
 
 #include <climits>
@@ -111,8 +112,17 @@ bool ReadScript(const std::string& text, const std::string& fileName, std::vecto
       if (!ParseFinite(words[3], event.value) || event.value < kMinTimeAcceleration ||
           event.value > kMaxTimeAcceleration)
         return fail("'" + words[3] + "' is not a factor from 0.1 to 100000");
+    } else if (kind == "navmode") {
+      event.kind = ScriptEvent::Kind::Navmode;
+      if (words.size() != 5) return fail("expected '<time> <vessel> navmode <mode> on|off'");
+      event.group = NavmodeByName(words[3].c_str());
+      if (!event.group)
+        return fail("unknown navigation mode '" + words[3] +
+                    "' (killrot, hlevel, prograde, retrograde, normal, antinormal or holdalt)");
+      if (words[4] != "on" && words[4] != "off") return fail("'" + words[4] + "' is neither on nor off");
+      event.value = words[4] == "on" ? 1 : 0;
     } else {
-      return fail("unknown event '" + kind + "' (key, hold, focus, group or accel)");
+      return fail("unknown event '" + kind + "' (key, hold, focus, group, accel or navmode)");
     }
     events.push_back(event);
   }

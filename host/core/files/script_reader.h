@@ -4,6 +4,7 @@
 //   <time> <vessel> focus                     input focus to that vessel
 //   <time> <vessel> group <type> <level>      a thruster group's level (main, retro, ... or a code)
 //   <time> - accel <factor>                   time acceleration
+//   <time> <vessel> navmode <mode> on|off     a navigation mode (killrot, hlevel, prograde, ...)
 #pragma once
 
 #include "host_types.h"

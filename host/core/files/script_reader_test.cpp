@@ -27,6 +27,10 @@ TEST(ScriptRead, RefusesNumbersTheRunCannotActOn) {
       {"1 Mast key NUMPAD", "unknown key 'NUMPAD' (did you mean 'NUMPAD7'?)"},
       {"1 Mast hold kk 2", "unknown key 'kk' (did you mean 'K'?)"},
       {"1 Mast group mian 1", "unknown thruster group 'mian' (did you mean 'main'?)"},
+      {"1 Mast navmode sideways on",
+       "unknown navigation mode 'sideways' (killrot, hlevel, prograde, retrograde, normal, antinormal or holdalt)"},
+      {"1 Mast navmode killrot maybe", "'maybe' is neither on nor off"},
+      {"1 Mast navmode killrot", "expected '<time> <vessel> navmode <mode> on|off'"},
   };
   for (const Case& c : cases) {
     std::vector<varn::ScriptEvent> events;

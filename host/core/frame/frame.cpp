@@ -2,6 +2,7 @@
 #include "flight_model.h"
 #include "geometry.h"
 #include "ground_contact.h"
+#include "navmode.h"
 #include "world.h"
 
 #include <algorithm>
@@ -141,6 +142,10 @@ void World::ApplyScriptEvents() {
         break;
       case ScriptEvent::Kind::Accel:
         oapiSetTimeAcceleration(event.value);
+        break;
+      case ScriptEvent::Kind::Navmode:
+        if (event.value > 0) vessel->object->ActivateNavmode(event.group);
+        else vessel->object->DeactivateNavmode(event.group);
         break;
     }
   }
@@ -384,6 +389,7 @@ void World::Step() {
     CallbackScope scope(*this, *slot.record, "clbkPreStep");
     Callbacks(*slot.record)->clbkPreStep(simTime, simStep, mjd);
   }
+  FlyNavmodes(*this);
   UpdatePhysics();
   for (size_t k = 0; k < count && k < order.size(); ++k) {
     Slot& slot = slots[order[k]];

@@ -2,6 +2,7 @@
 #include "finite_check.h"
 #include "geometry.h"
 #include "number_text.h"
+#include "navmode.h"
 #include "text.h"
 #include "vessel_access.h"
 
@@ -94,6 +95,30 @@ void ReadLevels(const VesselRecord& r, const char* line, const char* levels, boo
   if (!ok)
     ReportBadLine(r, line,
                   propellant ? "PRPLEVEL needs '<tank>:<level>' pairs" : "THLEVEL needs '<thruster>:<level>' pairs");
+}
+
+// "NAVMODE <name> ... [holdalt <altitude>]": the modes on, as SaveDefaultState writes them.
+bool ReadNavmodes(VesselRecord& r, const char* text) {
+  unsigned modes = 0;
+  double holdAltitude = r.holdAltitude;
+  const char* cursor = text;
+  char word[32];
+  int used = 0;
+  while (std::sscanf(cursor, " %31s%n", word, &used) == 1) {
+    cursor += used;
+    const int mode = varn::NavmodeByName(word);
+    if (!mode) return false;
+    modes |= varn::NavmodeBit(mode);
+    if (mode != NAVMODE_HOLDALT) continue;
+    char* end = nullptr;
+    holdAltitude = std::strtod(cursor, &end);
+    if (end == cursor || !std::isfinite(holdAltitude)) return false;
+    cursor = end;
+  }
+  if (!modes) return false;
+  r.navmodes = modes;
+  r.holdAltitude = holdAltitude;
+  return true;
 }
 }  // namespace
 
@@ -294,6 +319,8 @@ bool VESSEL::ParseScenarioLineEx(char* line, void* status) const {
       world.LineOrigin(line, pending.source, pending.line);
       world.pendingAttachments.push_back(pending);
     }
+  } else if (const char* modes = AfterKeyword(line, "NAVMODE")) {
+    if (!ReadNavmodes(*r, modes)) ReportBadLine(*r, line, "NAVMODE needs mode names, holdalt followed by its altitude");
   } else if (const char* levels = AfterKeyword(line, "PRPLEVEL")) {
     ReadLevels(*r, line, levels, true);
   } else if (const char* levels = AfterKeyword(line, "THLEVEL")) {
@@ -362,6 +389,15 @@ void VESSEL::SaveDefaultState(FILEHANDLE scn) const {
     for (size_t i = 0; i < parentPoint; ++i) parentIndex += parent->attachments[i].toParent ? 0 : 1;
     const std::string attached = std::to_string(childIndex) + ":" + std::to_string(parentIndex) + "," + parent->name;
     oapiWriteScenario_string(scn, "ATTACHED", attached.c_str());
+  }
+  if (r->navmodes) {
+    std::string modes;
+    for (int mode = 1; mode <= varn::kNavmodeCount; ++mode) {
+      if (!(r->navmodes & varn::NavmodeBit(mode))) continue;
+      modes += (modes.empty() ? "" : " ") + std::string(varn::NavmodeName(mode));
+      if (mode == NAVMODE_HOLDALT) modes += " " + varn::FormatShortest(r->holdAltitude);
+    }
+    oapiWriteScenario_string(scn, "NAVMODE", modes.c_str());
   }
   // A passive vessel loads back with what its class file gives it, which is no tanks and no
   // thrusters: the levels of those another vessel's module gave it during the run would name

@@ -2,6 +2,7 @@
 #include "geometry.h"
 #include "json_writer.h"
 #include "loaded_library.h"
+#include "navmode.h"
 #include "simulation.h"
 #include "world.h"
 
@@ -30,6 +31,11 @@ void DumpStatus(JsonWriter& json, const VesselRecord& r) {
   json.Key("vrot").Vector(r.vrot / kDegree);
   json.Key("airspeed").Number(length(r.rvel));
   json.Key("groundAltitude").Number(r.altitude);  // the planet is smooth: the ground is the mean radius
+  json.Key("navmodes").BeginArray();
+  for (int mode = 1; mode <= kNavmodeCount; ++mode)
+    if (r.navmodes & NavmodeBit(mode)) json.String(NavmodeName(mode));
+  json.EndArray();
+  if (r.navmodes & NavmodeBit(NAVMODE_HOLDALT)) json.Key("holdAltitude").Number(r.holdAltitude);
   json.EndObject();
 }
 

@@ -42,14 +42,14 @@ struct ModuleEntries {
 
 // A timed input of a script.
 struct ScriptEvent {
-  enum class Kind { Key, Hold, Focus, Group, Accel };
+  enum class Kind { Key, Hold, Focus, Group, Accel, Navmode };
   double time = 0;
   Kind kind = Kind::Key;
   std::string vessel;  // "-" for Accel
   DWORD key = 0;
   DWORD modifier = 0;  // scan code held with a Key press, 0 for none
-  double value = 0;    // Hold: seconds; Group: level; Accel: factor
-  int group = 0;       // Group: THGROUP_TYPE code
+  double value = 0;    // Hold: seconds; Group: level; Accel: factor; Navmode: 1 on, 0 off
+  int group = 0;       // Group: THGROUP_TYPE code; Navmode: NAVMODE_* number
   int line = 0;        // where the event was written, for messages
 };
 

@@ -134,6 +134,8 @@ struct VesselRecord {
   MATRIX3 rot{};                         // vessel frame to global frame
   VECTOR3 vrot{};                        // angular velocity in the vessel frame, rad/s
   VECTOR3 addedForce{}, addedTorque{};   // AddForce in this step, vessel frame
+  unsigned navmodes = 0;                 // bit (1 << mode) for each active NAVMODE_*
+  double holdAltitude = 0;               // NAVMODE_HOLDALT: the altitude it holds
 
   std::vector<MeshEntry> meshes;
   std::vector<AnimationEntry> animations;

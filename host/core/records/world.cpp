@@ -233,6 +233,12 @@ VesselRecord* World::CreateVessel(const std::string& name, const std::string& cl
   record.rotDrag = info.rotDrag;
   for (const VECTOR3& point : info.touchdown) record.touchdown.push_back(TOUCHDOWNVTX{point, 0, 0, 0, 0});
   record.animationNames = info.animationNames;
+  for (const ClassInfo::Point& point : info.childAttachments) {
+    AttachmentEntry entry;
+    entry.toParent = true;
+    entry.pos = point.pos, entry.dir = point.dir, entry.rot = point.rot, entry.id = point.id;
+    record.attachments.push_back(entry);
+  }
   order.push_back(slotIndex);
   byName.emplace(name, slotIndex);
 

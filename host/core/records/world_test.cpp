@@ -54,9 +54,10 @@ TEST(HostWorld, ThrustBurnsPropellantAtThrustOverIsp) {
   const PROPELLANT_HANDLE tank = probe->CreatePropellantResource(100);
   const THRUSTER_HANDLE engine = probe->CreateThruster(_V(0, 0, 0), _V(0, 1, 0), 2000, tank, 1000);
   probe->SetThrusterLevel(engine, 0.5);
+  const double mass = probe->GetMass();
   sim->RunUntil(1.0);
   EXPECT_NEAR(probe->GetPropellantMass(tank), 100 - 1.0, 1e-9);  // 1000 N for 1 s at Isp 1000 m/s
-  EXPECT_NEAR(probe->GetMass(), 2.6e6 + 99, 1e-6);
+  EXPECT_NEAR(probe->GetMass(), mass - 1.0, 1e-6);
 }
 
 TEST(HostWorld, ComponentsMoveRelativeToTheInitialStateAndChildrenRideOnParents) {
