@@ -234,6 +234,7 @@ int Run(CommandLine& cl) {
   options.flightModel = cl.flightModel;
   options.hudWidth = cl.hudWidth;
   options.hudHeight = cl.hudHeight;
+  options.quiet = cl.quiet;
 
   // Modules write files by relative name into the run's folder.
   char startFolder[PATH_MAX];

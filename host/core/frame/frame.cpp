@@ -298,8 +298,9 @@ void World::LimitTimeAcceleration() {
     const VesselRecord& r = *slots[demanding].record;
     accelerationLimit = limit;
     limitingVessel = r.name, limitingClass = r.className;
-    std::fprintf(stderr, "varnsim: time acceleration lowered to x%g at t = %.1f s: vessel '%s': %s\n", limit,
-                 simTime, r.name.c_str(), why);
+    if (!options.quiet)
+      std::fprintf(stderr, "varnsim: time acceleration lowered to x%g at t = %.1f s: vessel '%s': %s\n", limit,
+                   simTime, r.name.c_str(), why);
     ApplyTimeAcceleration(limitingVessel, limitingClass);
     return;
   }
@@ -322,7 +323,7 @@ void World::LimitTimeAcceleration() {
     }
     if (!fits) continue;
     accelerationLimit = factor >= requestedAcceleration ? 0 : factor;
-    std::fprintf(stderr, "varnsim: time acceleration back to x%g at t = %.1f s\n", factor, simTime);
+    if (!options.quiet) std::fprintf(stderr, "varnsim: time acceleration back to x%g at t = %.1f s\n", factor, simTime);
     ApplyTimeAcceleration(limitingVessel, limitingClass);
     return;
   }

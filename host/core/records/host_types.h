@@ -29,6 +29,7 @@ struct HostOptions {
   int hostBuild = kDefaultHostBuild;
   int flightModel = 1;  // 0 easy, 1 realistic
   int hudWidth = 1024, hudHeight = 768;
+  bool quiet = false;  // no lines of what the host does on its own (time acceleration lowered)
   // Where the file functions go; null means the disk under workDir.
   std::shared_ptr<FileSystem> files;
 };
