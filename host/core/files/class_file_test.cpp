@@ -8,6 +8,17 @@
 
 namespace {
 
+// Reads a class file of this text, written where path says: a file of the test's own name, so
+// that test runs side by side do not meet.
+bool ReadClassText(const std::string& text, varn::ClassInfo& info, std::string& error, std::string& path) {
+  path = testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".cfg";
+  std::ofstream(path) << text;
+  bool missing = false;
+  const bool read = varn::ReadClassFile(path, info, error, missing);
+  std::remove(path.c_str());
+  return read;
+}
+
 TEST(ClassFile, ReadsAnimationNamesInOrder) {
   struct Case {
     const char* text;
@@ -22,17 +33,13 @@ TEST(ClassFile, ReadsAnimationNamesInOrder) {
       {"Module = M\nAnimationNames = a,,b\n", {}, ":2: AnimationNames has an empty name"},
       {"AnimationNames = a,\n", {}, ":1: AnimationNames has an empty name"},
   };
-  const std::string path = testing::TempDir() + "/class_file_test.cfg";
   for (const Case& c : cases) {
-    std::ofstream(path) << c.text;
     varn::ClassInfo info;
-    std::string error;
-    bool missing = false;
-    EXPECT_EQ(varn::ReadClassFile(path, info, error, missing), c.error == nullptr) << c.text << error;
+    std::string error, path;
+    EXPECT_EQ(ReadClassText(c.text, info, error, path), c.error == nullptr) << c.text << error;
     if (c.error) EXPECT_EQ(error, path + c.error);
     else EXPECT_EQ(info.animationNames, c.names) << c.text;
   }
-  std::remove(path.c_str());
 }
 
 // A value no vessel has is refused naming the line: negative sizes, masses, drag coefficients
@@ -48,16 +55,12 @@ TEST(ClassFile, RefusesValuesNoVesselHas) {
       {"CrossSections = 10 -20 30\n", ":1: CrossSections needs numbers from 0 to 1e+12"},
       {"TouchdownPoints = 0 -2 1e300 1 -2 -1 -1 -2 -1\n", ":1: TouchdownPoints needs numbers from -1e+06 to 1e+06"},
   };
-  const std::string path = testing::TempDir() + "/class_file_test.cfg";
   for (const auto& c : cases) {
-    std::ofstream(path) << c.text;
     varn::ClassInfo info;
-    std::string error;
-    bool missing = false;
-    EXPECT_FALSE(varn::ReadClassFile(path, info, error, missing)) << c.text;
+    std::string error, path;
+    EXPECT_FALSE(ReadClassText(c.text, info, error, path)) << c.text;
     EXPECT_EQ(error.find(path + c.error), 0u) << error;
   }
-  std::remove(path.c_str());
 }
 
 TEST(ClassFile, WarnsOfUnknownKeysWithTheNearestKnownOne) {
@@ -71,18 +74,14 @@ TEST(ClassFile, WarnsOfUnknownKeysWithTheNearestKnownOne) {
       {"; comment\nSize = 2\nTouchdownPionts = 0 0 0 0 0 0 0 0 0\nColour = red\n",
        {":3: unknown key 'TouchdownPionts' (did you mean 'TouchdownPoints'?)", ":4: unknown key 'Colour'"}},
   };
-  const std::string path = testing::TempDir() + "/class_file_keys.cfg";
   for (const Case& c : cases) {
-    std::ofstream(path) << c.text;
     varn::ClassInfo info;
-    std::string error;
-    bool missing = false;
-    ASSERT_TRUE(varn::ReadClassFile(path, info, error, missing)) << error;
+    std::string error, path;
+    ASSERT_TRUE(ReadClassText(c.text, info, error, path)) << error;
     std::vector<std::string> expected;
     for (const std::string& warning : c.warnings) expected.push_back(path + warning);
     EXPECT_EQ(info.warnings, expected) << c.text;
   }
-  std::remove(path.c_str());
 }
 
 }  // namespace
@@ -100,13 +99,10 @@ TEST(ClassFile, ReadsChildAttachmentPoints) {
       {"ChildAttachment = 0 0 nan  0 0 1  0 1 0 PL\n", 0, ":1: ChildAttachment needs"},
       {"ChildAttachment = 0 0 0  0 0 1  0 1 0 PL extra\n", 0, ":1: ChildAttachment needs"},
   };
-  const std::string path = testing::TempDir() + "/class_file_points.cfg";
   for (const Case& c : cases) {
-    std::ofstream(path) << c.text;
     varn::ClassInfo info;
-    std::string error;
-    bool missing = false;
-    EXPECT_EQ(varn::ReadClassFile(path, info, error, missing), c.error == nullptr) << c.text << error;
+    std::string error, path;
+    EXPECT_EQ(ReadClassText(c.text, info, error, path), c.error == nullptr) << c.text << error;
     if (c.error) {
       EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
       continue;
@@ -116,5 +112,4 @@ TEST(ClassFile, ReadsChildAttachmentPoints) {
     EXPECT_EQ(info.childAttachments[0].pos.z, c.points == 1 ? -4 : 3);
     EXPECT_EQ(info.childAttachments[0].rot.y, c.points == 1 ? 1 : 0);
   }
-  std::remove(path.c_str());
 }
