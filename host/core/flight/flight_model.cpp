@@ -410,10 +410,13 @@ Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmo
     else loads.torque.y += moment;
   }
 
-  // Turning into the flow (nose first for a positive scale, tail first for a negative one).
-  const double pitchAngle = std::atan2(-v.y, v.z), yawAngle = std::atan2(-v.x, v.z);
-  loads.torque.x += vessel.pitchMomentScale * q * Size3(vessel) * std::sin(pitchAngle);
-  loads.torque.y -= vessel.bankMomentScale * q * Size3(vessel) * std::sin(yawAngle);
+  // Turning into the flow (nose first for a positive scale, tail first for a negative one), by
+  // the sine of the flow's angle in the pitch (y-z) and yaw (x-z) planes, taken from the flow's
+  // components without going through the angle.
+  const double pitchPlane = std::sqrt(v.y * v.y + v.z * v.z), yawPlane = std::sqrt(v.x * v.x + v.z * v.z);
+  const double sinPitch = pitchPlane > 0 ? -v.y / pitchPlane : 0, sinYaw = yawPlane > 0 ? -v.x / yawPlane : 0;
+  loads.torque.x += vessel.pitchMomentScale * q * Size3(vessel) * sinPitch;
+  loads.torque.y -= vessel.bankMomentScale * q * Size3(vessel) * sinYaw;
 
   // Rotation drag.
   const double damping = 0.5 * air.density * speed * vessel.size * Size3(vessel);
