@@ -76,6 +76,21 @@ TEST(FlightOperations, FramesAndStatusAgree) {
   varn::ExpectVectorNear(status.arot, _V(30, -20, 10) * (M_PI / 180), 1e-12, "arot");
 }
 
+// The dump's heading of a flying vessel is where its nose points: over the equator at longitude
+// 0, the unrotated forward axis (+z of the planet's frame) points east, whatever the scenario
+// last said of a heading.
+TEST(FlightOperations, TheDumpGivesAFlyingVesselTheHeadingOfItsNose) {
+  auto sim = std::make_unique<varn::Simulation>(varn::TestOptions());
+  sim->RegisterClass("PROBE", "ProbeModule", kProbe);
+  std::string error;
+  const std::string text = varn::ScenarioBuilder()
+                               .Add("P", "PROBE", {"STATUS Orbiting Earth", "RPOS 6471010 0 0", "RVEL 0 0 7800",
+                                                   "AROT 0 0 0", "VROT 0 0 0"})
+                               .Text();
+  varn::StopUnlessLoaded(sim->LoadScenarioText(text, "probe.scn", error), error);
+  EXPECT_NE(sim->DumpJson().find("\"heading\": 90,"), std::string::npos);
+}
+
 TEST(FlightOperations, TheStepGrowsWithTimeAcceleration) {
   auto sim = LoadProbe();
   sim->Step();

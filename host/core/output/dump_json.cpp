@@ -23,7 +23,8 @@ void DumpStatus(JsonWriter& json, const VesselRecord& r) {
   json.Key("landed").Bool(r.landed);
   json.Key("lon").Number(r.lon / kDegree);
   json.Key("lat").Number(r.lat / kDegree);
-  json.Key("heading").Number(r.heading / kDegree);
+  // A landed vessel's heading is where it stands; a flying one's is where its nose points now.
+  json.Key("heading").Number((r.landed ? r.heading : HeadingOf(r.rot, r.lon, r.lat)) / kDegree);
   json.Key("altitude").Number(r.altitude);
   json.Key("rpos").Vector(r.rpos);
   json.Key("rvel").Vector(r.rvel);
