@@ -1,7 +1,7 @@
 // varnbench: the host's cost per vessel-step and the heap allocations per step in steady state,
 // for scenarios of many vessels of one class each.
 //
-//   varnbench [--frames N] [--vessels N] [--check]
+//   varnbench [--frames N] [--vessels N] [--only TEXT] [--check]
 //
 // With --check it runs briefly and fails if any step in steady state allocates. Without it, it
 // also loads and unloads a scenario of 100,000 vessels, and weighs the rollout demo with --trace and
@@ -264,6 +264,7 @@ bool RunLoadCase(const varn::HostOptions& options, int vessels) {
 int main(int argc, char** argv) {
   int frames = 300, vessels = 1000;
   bool check = false;
+  const char* only = "";  // the cases whose name holds this text, to profile one
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) {
       check = true;
@@ -273,8 +274,10 @@ int main(int argc, char** argv) {
       frames = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--vessels") == 0 && i + 1 < argc) {
       vessels = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: varnbench [--frames N] [--vessels N] [--check]\n");
+      std::fprintf(stderr, "usage: varnbench [--frames N] [--vessels N] [--only TEXT] [--check]\n");
       return 1;
     }
   }
@@ -312,7 +315,7 @@ int main(int argc, char** argv) {
   std::printf("%-20s %8s %8s %16s %16s %8s\n", "case", "vessels", "frames", "ns/vessel-step", "allocs/step", "accel");
   bool allocationFree = true, ok = true;
   for (const Case& c : cases) {
-    if (!c.registered && !IsBuilt(base, c.className)) continue;
+    if (!std::strstr(c.name, only) || (!c.registered && !IsBuilt(base, c.className))) continue;
     Result result;
     if (!RunCase(c, vessels, frames, base, result)) {
       ok = false;
@@ -329,9 +332,10 @@ int main(int argc, char** argv) {
     }
     if (c.steady && result.allocationsPerStep > 0) allocationFree = false;
   }
-  if (!check && !RunLoadCase(base, 100000)) ok = false;
+  const bool whole = !check && !*only;  // the load case and the demo's weighing go with every case
+  if (whole && !RunLoadCase(base, 100000)) ok = false;
   if (!allocationFree) std::printf("steady-state steps allocate: they must not\n");
-  if (!check && IsBuilt(base, "VARNCRAWLER")) ok = WeighTraceAndReport(folder) && ok;
+  if (whole && IsBuilt(base, "VARNCRAWLER")) ok = WeighTraceAndReport(folder) && ok;
   if (check) std::printf("%d passed, %d failed\n", ok && allocationFree ? 1 : 0, ok && allocationFree ? 0 : 1);
   return ok && allocationFree ? 0 : 1;
 }
