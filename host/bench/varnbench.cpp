@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
   varn::HostOptions base;
   base.modulesDir = VARN_DEFAULT_MODULES_DIR;
   base.configDir = VARN_DEFAULT_CONFIG_DIR;
+  base.quiet = true;  // the table shows the time acceleration each case ran at
   char folder[] = "/tmp/varnbench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
   base.workDir = folder;
