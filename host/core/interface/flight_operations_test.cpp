@@ -41,14 +41,13 @@ class Probe : public VESSEL3 {
 const varn::ModuleEntries kProbe{[](OBJHANDLE h, int fm) -> VESSEL* { return new Probe(h, fm); },
                                  [](VESSEL* v) { delete static_cast<Probe*>(v); }, nullptr};
 
-std::unique_ptr<varn::Simulation> LoadProbe() {
+std::unique_ptr<varn::Simulation> LoadProbe(std::vector<std::string> lines = {"STATUS Orbiting Earth",
+                                                                               "RPOS 0 6471010 0", "RVEL 100 0 7800",
+                                                                               "AROT 30 -20 10", "VROT 1 2 3"}) {
   auto sim = std::make_unique<varn::Simulation>(varn::TestOptions());
   sim->RegisterClass("PROBE", "ProbeModule", kProbe);
   std::string error;
-  const std::string text = varn::ScenarioBuilder()
-                               .Add("P", "PROBE", {"STATUS Orbiting Earth", "RPOS 0 6471010 0", "RVEL 100 0 7800",
-                                                   "AROT 30 -20 10", "VROT 1 2 3"})
-                               .Text();
+  const std::string text = varn::ScenarioBuilder().Add("P", "PROBE", lines).Text();
   varn::StopUnlessLoaded(sim->LoadScenarioText(text, "probe.scn", error), error);
   return sim;
 }
@@ -80,14 +79,7 @@ TEST(FlightOperations, FramesAndStatusAgree) {
 // 0, the unrotated forward axis (+z of the planet's frame) points east, whatever the scenario
 // last said of a heading.
 TEST(FlightOperations, TheDumpGivesAFlyingVesselTheHeadingOfItsNose) {
-  auto sim = std::make_unique<varn::Simulation>(varn::TestOptions());
-  sim->RegisterClass("PROBE", "ProbeModule", kProbe);
-  std::string error;
-  const std::string text = varn::ScenarioBuilder()
-                               .Add("P", "PROBE", {"STATUS Orbiting Earth", "RPOS 6471010 0 0", "RVEL 0 0 7800",
-                                                   "AROT 0 0 0", "VROT 0 0 0"})
-                               .Text();
-  varn::StopUnlessLoaded(sim->LoadScenarioText(text, "probe.scn", error), error);
+  auto sim = LoadProbe({"STATUS Orbiting Earth", "RPOS 6471010 0 0", "RVEL 0 0 7800", "AROT 0 0 0", "VROT 0 0 0"});
   EXPECT_NE(sim->DumpJson().find("\"heading\": 90,"), std::string::npos);
 }
 
