@@ -203,31 +203,22 @@ double World::GroundApproachRate(const VesselRecord& r) const {
 
 void World::FlyFree(VesselRecord& r, const FlightState& state, const Loads& applied) {
   const double dt = simStep;
-  auto unsound = [&] {  // the failure just reported is this vessel's
-    errors.back().vessel = r.name, errors.back().module = r.moduleName;
-  };
   const FlightStep step = StepFreeFlight(r, state, applied, dt, r.propellants);
   if (step.subSteps > kMaxSubSteps) {
-    Report("vessel '%s': its motion would need %.3g sub-steps in one step of %g s at step %llu (t = %.4f s): no "
-           "step follows it soundly", r.name.c_str(), step.subSteps, dt, static_cast<unsigned long long>(frame),
-           simTime);
-    unsound();
+    ReportVessel(r, "its motion would need %.3g sub-steps in one step of %g s at step %llu (t = %.4f s): no step "
+                 "follows it soundly", step.subSteps, dt, static_cast<unsigned long long>(frame), simTime);
     return;
   }
   r.rpos = step.next.pos, r.rvel = step.next.vel, r.rot = step.next.rot, r.vrot = step.next.vrot;
   SurfaceCoordinates(r.rpos, r.lon, r.lat, r.altitude);
   const double radius = length(r.rpos);
   const double excess2 = dotp(r.rvel, r.rvel) - 2 * kEarthGM / radius;
-  if (excess2 > kMaxExcessSpeed * kMaxExcessSpeed) {
-    Report("vessel '%s': its speed of %.4g m/s is far past escape at step %llu (t = %.4f s): no physics reaches "
-           "that state", r.name.c_str(), length(r.rvel), static_cast<unsigned long long>(frame), simTime);
-    unsound();
-  }
-  if (length(r.vrot) * std::max(r.size, 1.0) > kMaxRimSpeed) {
-    Report("vessel '%s': its spin of %.4g rad/s would tear it apart at step %llu (t = %.4f s): no physics reaches "
-           "that state", r.name.c_str(), length(r.vrot), static_cast<unsigned long long>(frame), simTime);
-    unsound();
-  }
+  if (excess2 > kMaxExcessSpeed * kMaxExcessSpeed)
+    ReportVessel(r, "its speed of %.4g m/s is far past escape at step %llu (t = %.4f s): no physics reaches that "
+                 "state", length(r.rvel), static_cast<unsigned long long>(frame), simTime);
+  if (length(r.vrot) * std::max(r.size, 1.0) > kMaxRimSpeed)
+    ReportVessel(r, "its spin of %.4g rad/s would tear it apart at step %llu (t = %.4f s): no physics reaches that "
+                 "state", length(r.vrot), static_cast<unsigned long long>(frame), simTime);
   const double demand = step.subSteps / (dt * kSubStepBudget);
   if (demand > demandRate) demandRate = demand, demandingSlot = r.slot;
   if (step.touchedDown) {
@@ -346,8 +337,8 @@ void World::CheckStateFinite() {
                        : !finite(r.vrot.data, 3) ? "rotation rate"
                                                  : nullptr;
     if (what)
-      Report("vessel '%s': its %s is not a finite number at step %llu (t = %.4f s)", r.name.c_str(), what,
-             static_cast<unsigned long long>(frame), simTime);
+      ReportVessel(r, "its %s is not a finite number at step %llu (t = %.4f s)", what,
+                   static_cast<unsigned long long>(frame), simTime);
   }
 }
 

@@ -74,24 +74,42 @@ World& World::Current() {
 
 bool World::Exists() { return current != nullptr; }
 
-void World::Report(const char* format, ...) {
-  // Sized to the message, so that long names are never cut.
-  va_list args, again;
-  va_start(args, format);
+namespace {
+
+// A printf-style text, sized to the message, so that long names are never cut.
+std::string Formatted(const char* format, va_list args) {
+  va_list again;
   va_copy(again, args);
   const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
   std::vsnprintf(&text[0], text.size(), format, again);
   va_end(again);
   text.pop_back();
-  HostError error{text};
+  return text;
+}
+
+}  // namespace
+
+void World::Report(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  HostError error{Formatted(format, args)};
+  va_end(args);
   if (const VesselRecord* vessel = callback.vessel) error.vessel = vessel->name, error.module = vessel->moduleName;
   if (callback.name) error.callback = callback.name;
   if (callback.key >= 0) error.key = KeyName(static_cast<unsigned>(callback.key));
   error.step = frame;
   error.time = simTime;
   errors.push_back(std::move(error));
+}
+
+void World::ReportVessel(const VesselRecord& vessel, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string what = Formatted(format, args);
+  va_end(args);
+  Report("vessel '%s': %s", vessel.name.c_str(), what.c_str());
+  errors.back().vessel = vessel.name, errors.back().module = vessel.moduleName;
 }
 
 void World::ReportNotFinite(const VesselRecord* vessel, const char* call, const char* what, int component,

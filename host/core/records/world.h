@@ -206,6 +206,9 @@ class World {
   // names the callback in progress, the step and the time.
   std::vector<HostError> errors;
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // A state of this vessel that the host found unsound: "vessel 'X': <what>", the failure
+  // naming the vessel and its module whatever callback is in progress.
+  void ReportVessel(const VesselRecord& vessel, const char* format, ...) __attribute__((format(printf, 3, 4)));
   // A number handed to a host call that is NaN or infinite: "vessel 'X': <call> <what> is NaN
   // in <callback> at step N (t = T s)". Modules reach it through CheckFinite (finite_check.h).
   // component: 0..2 for x, y, z of a vector, -1 for a number.
