@@ -143,6 +143,14 @@ double AirfoilArea(const VesselRecord& vessel, const AirfoilEntry& airfoil) {
 
 double Size3(const VesselRecord& vessel) { return vessel.size * vessel.size * vessel.size; }
 
+// The most CW·A the vessel's body and airfoils can show the flow, for bounds on its drag.
+double DragArea(const VesselRecord& vessel) {
+  double area = std::max(vessel.cw[0], vessel.cw[1]) * vessel.crossSections.z +
+                vessel.cw[2] * vessel.crossSections.x + vessel.cw[3] * vessel.crossSections.y;
+  for (const auto& airfoil : vessel.airfoils) area += 2 * AirfoilArea(vessel, airfoil);
+  return std::fabs(area);
+}
+
 // How many sub-steps keep a step of dt sound: each short against the local orbital period
 // at the lowest point the path reaches, against the vessel's turn, and against its fastest
 // aerodynamic time (the drag's ρ·v·ΣCW·A / m, the rotation drag's and the period of the
@@ -158,10 +166,7 @@ double SubStepCount(const VesselRecord& vessel, const FlightState& state, double
   const double speed = std::sqrt(std::max(dotp(state.vel, state.vel), speed2));
   if (air.density > 0 && speed > 0 && mass > 0) {
     const VECTOR3 inertia = vessel.pmi * mass;
-    double dragArea = std::max(vessel.cw[0], vessel.cw[1]) * vessel.crossSections.z +
-                      vessel.cw[2] * vessel.crossSections.x + vessel.cw[3] * vessel.crossSections.y;
-    for (const auto& airfoil : vessel.airfoils) dragArea += 2 * AirfoilArea(vessel, airfoil);
-    double aero = air.density * speed * std::fabs(dragArea) / mass;
+    double aero = air.density * speed * DragArea(vessel) / mass;
     const double q = 0.5 * air.density * speed * speed;
     const double damping = 0.5 * air.density * speed * vessel.size * Size3(vessel);
     const double rotDrag[3] = {vessel.rotDrag.x, vessel.rotDrag.y, vessel.rotDrag.z};
@@ -198,14 +203,16 @@ Loads Thrust(const VesselRecord& vessel, double pressure, const std::vector<Prop
     if (!(out.massFlow > 0)) continue;
     loads += out.loads;
     massFlow += out.massFlow;
-    // Every thruster on the tank draws from it.
+  }
+  // A tank runs dry when its content has gone at the flow of every thruster drawing on it.
+  for (size_t tank = 0; tank < tanks.size() && massFlow > 0; ++tank) {
     double tankFlow = 0;
-    for (const ThrusterEntry& other : vessel.thrusters) {
-      int otherIndex = -1;
-      const ThrusterOutput otherOut = FiringThruster(vessel, other, tanks, pressure, otherIndex);
-      if (otherIndex == index) tankFlow += otherOut.massFlow;
+    for (const ThrusterEntry& thruster : vessel.thrusters) {
+      int index = -1;
+      const double flow = FiringThruster(vessel, thruster, tanks, pressure, index).massFlow;
+      if (index == static_cast<int>(tank) && flow > 0) tankFlow += flow;
     }
-    firstDry = std::min(firstDry, tanks[static_cast<size_t>(index)].mass / tankFlow);
+    if (tankFlow > 0) firstDry = std::min(firstDry, tanks[tank].mass / tankFlow);
   }
   return loads;
 }
@@ -284,11 +291,8 @@ bool MeetsGround(const VesselRecord& vessel, const Motion& a, const Motion& b, d
 bool InThinAir(const VesselRecord& vessel, const FlightState& state, double mass, double lowestRadius) {
   const double air = AirAt(lowestRadius - kEarthRadius).density;
   if (!(air > 0)) return true;
-  double dragArea = std::max(vessel.cw[0], vessel.cw[1]) * vessel.crossSections.z +
-                    vessel.cw[2] * vessel.crossSections.x + vessel.cw[3] * vessel.crossSections.y;
-  for (const auto& airfoil : vessel.airfoils) dragArea += 2 * AirfoilArea(vessel, airfoil);
   const double speed2 = dotp(state.vel, state.vel) + 2 * kEarthGM * (1 / lowestRadius - 1 / length(state.pos));
-  const double drag = 0.5 * air * speed2 * std::fabs(dragArea) / mass;
+  const double drag = 0.5 * air * speed2 * DragArea(vessel) / mass;
   return mass > 0 && drag < kThinAir * kEarthGM / (lowestRadius * lowestRadius);
 }
 
