@@ -217,18 +217,6 @@ Loads Thrust(const VesselRecord& vessel, double pressure, const std::vector<Prop
   return loads;
 }
 
-// Takes from the tanks what the thrusters burn in t seconds at an ambient pressure; a tank
-// that the burn empties (to rounding) is left empty.
-void Burn(const VesselRecord& vessel, double pressure, double t, std::vector<PropellantEntry>& tanks) {
-  for (const ThrusterEntry& thruster : vessel.thrusters) {
-    int index = -1;
-    const double burn = FiringThruster(vessel, thruster, tanks, pressure, index).massFlow * t;
-    if (!(burn > 0)) continue;
-    PropellantEntry& tank = tanks[static_cast<size_t>(index)];
-    tank.mass = burn >= tank.mass * (1 - 1e-9) ? 0 : tank.mass - burn;
-  }
-}
-
 // The least distance from the planet's centre along the two-body path over a step of dt. A
 // step short against the orbit's time needs no Kepler solution: the radius then runs close to
 // the parabola r0 + vr·t + ½(vt²/r0 - g)·t².
@@ -456,26 +444,19 @@ int TankIndex(const VesselRecord& vessel, const ThrusterEntry& thruster) {
   return static_cast<int>(parts.index);
 }
 
-Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt, std::vector<PropellantEntry>& tanks) {
-  Loads loads;
+Loads ThrustNow(const VesselRecord& vessel, double ambientPressure) {
+  double massFlow = 0, firstDry = 0;
+  return Thrust(vessel, ambientPressure, vessel.propellants, massFlow, firstDry);
+}
+
+void Burn(const VesselRecord& vessel, double ambientPressure, double t, std::vector<PropellantEntry>& tanks) {
   for (const ThrusterEntry& thruster : vessel.thrusters) {
-    const int index = TankIndex(vessel, thruster);
-    if (index < 0 || static_cast<size_t>(index) >= tanks.size()) continue;
+    int index = -1;
+    const double burn = FiringThruster(vessel, thruster, tanks, ambientPressure, index).massFlow * t;
+    if (!(burn > 0)) continue;
     PropellantEntry& tank = tanks[static_cast<size_t>(index)];
-    if (tank.mass <= 0) continue;
-    const ThrusterOutput out = ThrusterAt(thruster, tank.efficiency, ambientPressure);
-    double share = 1;  // of the step the tank lasts
-    const double burn = out.massFlow * dt;
-    if (burn >= tank.mass) {
-      share = tank.mass / burn;
-      tank.mass = 0;
-    } else {
-      tank.mass -= burn;
-    }
-    loads.force += out.loads.force * share;
-    loads.torque += out.loads.torque * share;
+    tank.mass = burn >= tank.mass * (1 - 1e-9) ? 0 : tank.mass - burn;
   }
-  return loads;
 }
 
 FlightStep StepFreeFlight(const VesselRecord& vessel, const FlightState& state, const Loads& applied, double dt,

@@ -90,10 +90,12 @@ bool FeelsTheAir(const VesselRecord& vessel);
 // Aerodynamic loads on a vessel flying at the given state through the given air.
 Loads AeroLoads(const VesselRecord& vessel, const FlightState& state, const Atmosphere& air);
 
-// Thrust loads of every firing thruster over a step of dt, at ambient pressure; the
-// propellant they burn is taken from tanks (the vessel's tanks, in and out). A tank that runs
-// dry within the step gives the thrust of the part of the step it lasted.
-Loads ThrustLoads(const VesselRecord& vessel, double ambientPressure, double dt, std::vector<PropellantEntry>& tanks);
+// Thrust loads of every firing thruster with propellant, now, at an ambient pressure.
+Loads ThrustNow(const VesselRecord& vessel, double ambientPressure);
+
+// Takes from tanks (the vessel's, in and out) what its thrusters burn in t seconds at an
+// ambient pressure; a tank that the burn empties is left empty.
+void Burn(const VesselRecord& vessel, double ambientPressure, double t, std::vector<PropellantEntry>& tanks);
 
 // One step of free flight. applied: the loads modules added for this step. tanks: the vessel's
 // tanks (usually vessel.propellants), reduced by what the thrusters burn.

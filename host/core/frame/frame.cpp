@@ -239,16 +239,16 @@ void World::UpdatePhysics() {
     r.addedForce = r.addedTorque = _V(0, 0, 0);
     const double pressure = r.thrusters.empty() ? 0 : AirAt(r.altitude).pressure;
     if (ParentOf(r)) {
-      ThrustLoads(r, pressure, dt, r.propellants);  // a carried vessel burns, its parent moves it
+      Burn(r, pressure, dt, r.propellants);  // a carried vessel burns, its parent moves it
       continue;
     }
     FlightState state;
     state.pos = r.rpos, state.vel = r.rvel, state.rot = r.rot, state.vrot = r.vrot;
     if (r.landed) {
-      Loads pushing = ThrustLoads(r, pressure, 0, r.propellants);
+      Loads pushing = ThrustNow(r, pressure);
       pushing += applied;
       if (!LiftsOff(state, VesselMass(r), pushing)) {
-        ThrustLoads(r, pressure, dt, r.propellants);
+        Burn(r, pressure, dt, r.propellants);
         continue;
       }
       r.landed = false;
